@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,10 @@ namespace {
 constexpr double kClipUnitsPerMm = 200;
 // Segments this close (mm) lie on one line: a few grid units, as the cut rounds their ends.
 constexpr double kSameLine = 0.01;
+// Strokes are cut to their region grown by this many grid units: one lying on the region's edge,
+// off it by the rounding of either to the grid, is then inside and kept (cut to the region
+// itself, the library keeps some stretches along an edge and drops others).
+constexpr double kOnEdgeUnits = 2;
 // What a point of a clip's region costs of the read's point budget: each is united, and later
 // met by every line near it, at the cost of several points read.
 constexpr uint64_t kRegionPointCost = 8;
@@ -95,6 +100,37 @@ bool ring_boolean(const Rings& a, const Rings* b, bool evenodd, const ClipGrid& 
     out->clear();
     for (ClipBoolResult& r : res) out->push_back(std::move(r.points));
     return true;
+}
+
+bool near_point(const Cpt& a, const Cpt& b, double tol) { return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol; }
+
+// The same points in turn, either way round.
+bool same_points(const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
+    const size_t n = a.size();
+    if (b.size() != n) return false;
+    auto along = [&](bool back) {
+        for (size_t i = 0; i < n; ++i) {
+            const Cpt& q = b[back ? n - 1 - i : i];
+            if (a[i].x != q.x || a[i].y != q.y) return false;
+        }
+        return true;
+    };
+    return along(false) || along(true);
+}
+
+// A closed stroke whose start lies in the region is cut into pieces two of which meet there:
+// they are one piece, as the stroke runs on through its start.
+void join_at_start(const std::vector<Cpt>& line, double tol, std::vector<std::vector<Cpt>>* pieces) {
+    const Cpt& s = line.front();
+    auto at_start = [&](const std::vector<Cpt>& p) { return near_point(p.front(), s, tol) || near_point(p.back(), s, tol); };
+    const auto i = std::find_if(pieces->begin(), pieces->end(), at_start);
+    if (i == pieces->end()) return;
+    const auto j = std::find_if(i + 1, pieces->end(), at_start);
+    if (j == pieces->end()) return;
+    if (near_point(i->front(), s, tol)) std::reverse(i->begin(), i->end());
+    if (near_point(j->back(), s, tol)) std::reverse(j->begin(), j->end());
+    i->insert(i->end(), j->begin() + 1, j->end());
+    pieces->erase(j);
 }
 
 // Straight segments of one pen that lie on one line, within tol, and overlap or meet are cut as
@@ -278,12 +314,16 @@ public:
     void run();
 
 private:
-    // The polylines drawn under one region, with the piece each is in (from first_ on).
+    // The polylines drawn under one region, with the piece each is in (from first_ on) and
+    // whether it is cut as a fill.
     struct Under {
         std::vector<const std::vector<Cpt>*> lines;
         std::vector<const Cpline*> pl;
         std::vector<size_t> piece;
+        std::vector<char> filled;
     };
+    // The pieces of each stroke under one region, by its place in Under.
+    using StrokePieces = std::vector<std::vector<std::vector<Cpt>>>;
     // What becomes of each piece under a clip: kept as it is, taken back, or replaced by its
     // polylines inside.
     enum : unsigned char { kKeep, kDrop, kReplace };
@@ -298,7 +338,9 @@ private:
     ClipRegion use_region(size_t u, int outer);
     Under gather(size_t r);
     void cut_under(size_t r);
+    void find_outlined_fills();
     void keep_inside(const ClipRegion& region, const Under& under, std::vector<ClipBoolResult>& cut);
+    void trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces);
     void join_segments(const Under& under);
     void name_failures();
     void put_back();
@@ -320,7 +362,8 @@ private:
     // A replaced piece's polylines that lie whole in the region, not copied unless it is replaced.
     std::vector<std::vector<const Cpline*>> kept_whole_;
     std::vector<std::vector<int>> named_;  // the uses whose content is taken back, by region
-    int failed_rings_ = 0;                 // closed polylines the library could not cut
+    int failed_rings_ = 0;                 // fills the library could not cut
+    std::unordered_set<const Cpline*> outlined_fills_;  // cut as strokes (find_outlined_fills)
     bool changed_ = false;
 };
 
@@ -333,6 +376,7 @@ void SvgReader::ClipPass::run() {
     find_needed();
     if (!build_regions()) return;
     first_ = r_.clip_runs_.front().first, end_ = r_.clip_runs_.back().end;
+    find_outlined_fills();
     fate_.assign(end_ - first_, kKeep);
     replaced_.resize(end_ - first_);
     kept_whole_.resize(end_ - first_);
@@ -504,49 +548,87 @@ SvgReader::ClipPass::Under SvgReader::ClipPass::gather(size_t r) {
 }
 
 void SvgReader::ClipPass::cut_under(size_t r) {
-    const Under under = gather(r);
+    Under under = gather(r);
     if (under.lines.empty()) return;
     changed_ = true;
+    for (const Cpline* pl : under.pl) under.filled.push_back(pl->sp == kPenFilled && !outlined_fills_.count(pl));
     const ClipRegion& region = regions_[r];
     std::vector<ClipBoolResult> cut;
+    Rings grown;
     std::vector<const std::vector<Cpt>*> rings;
     int64_t vertices = 0;
-    for (const auto& ring : region.rings) {
-        rings.push_back(&ring);
-        vertices += static_cast<int64_t>(ring.size());
-    }
+    for (const auto& ring : region.rings) vertices += static_cast<int64_t>(ring.size());
     for (const std::vector<Cpt>* line : under.lines) vertices += static_cast<int64_t>(line->size());
     // A cut of a few lines stays on this thread, as the other pool operations do.
     const vorn::StayOnCaller small(kGeometryVertexWork * vertices);
-    if (!region.why && clip_open_lines(under.lines, rings, grid_, 0, &cut)) {
-        regions_[r].why = &kClipFailed;
-        for (const ClipRun& run : r_.clip_runs_)
-            if (region_of_[run.clip] == static_cast<int>(r)) named_[r].push_back(run.clip);
+    if (!region.why) {
+        std::vector<ClipOffsetPath> outline;
+        for (const auto& ring : region.rings) outline.push_back({&ring, 0});
+        const bool failed = clip_offset(outline, 2, kOnEdgeUnits / grid_.units, grid_, 0, &grown, 1) != 0;
+        for (const auto& ring : grown) rings.push_back(&ring);
+        if (failed || clip_open_lines(under.lines, rings, grid_, 0, &cut)) {
+            regions_[r].why = &kClipFailed;
+            for (const ClipRun& run : r_.clip_runs_)
+                if (region_of_[run.clip] == static_cast<int>(r)) named_[r].push_back(run.clip);
+        }
     }
     if (regions_[r].why) return;
     keep_inside(region, under, cut);
     join_segments(under);
 }
 
-// What of each polyline lies in the region. A closed polyline whose outline is cut, or that may
-// hold the region, keeps the parts of its inside in the region, closed.
+// A path filled without a stroke carries kPenFilled while the read runs (not_read.h). A fill
+// whose outline the file strokes as well is cut as that stroke is, so that the two still draw
+// one outline: the PDF converter writes the two apart, each under a clip of its own box.
+void SvgReader::ClipPass::find_outlined_fills() {
+    const auto& pieces = r_.e_.m_pieces;
+    std::map<std::tuple<size_t, double, double>, std::vector<const Cpline*>> strokes;  // by count and an end
+    auto key = [](const std::vector<Cpt>& p, bool back) {
+        const Cpt& q = back ? p.back() : p.front();
+        return std::make_tuple(p.size(), q.x, q.y);
+    };
+    for (size_t i = first_; i < pieces.size(); ++i)
+        for (const auto& pl : pieces[i]->plines)
+            if (pl->sp != kPenFilled && !pl->points.empty()) strokes[key(pl->points, false)].push_back(pl.get());
+    if (strokes.empty()) return;
+    for (size_t i = first_; i < end_; ++i)
+        for (const auto& pl : pieces[i]->plines) {
+            if (pl->sp != kPenFilled || pl->points.empty()) continue;
+            for (const bool back : {false, true}) {
+                auto it = strokes.find(key(pl->points, back));
+                if (it == strokes.end()) continue;
+                if (std::any_of(it->second.begin(), it->second.end(), [&](const Cpline* s) { return same_points(pl->points, s->points); }))
+                    outlined_fills_.insert(pl.get());
+            }
+        }
+}
+
+// What of each polyline lies in the region. A stroke, open or closed, keeps the open pieces of
+// it that lie in the region or on its edge. A fill whose outline is cut, or that may hold the
+// region, keeps the outlines of its inside in the region, closed: the region's edge is the
+// fill's edge there.
 void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& under, std::vector<ClipBoolResult>& cut) {
     const auto& lines = under.lines;
     const auto& line_pl = under.pl;
     const auto& line_piece = under.piece;
     std::vector<char> whole(lines.size(), 0), met(lines.size(), 0);
+    StrokePieces pieces(lines.size());
     for (ClipBoolResult& c : cut) {
         const size_t k = static_cast<size_t>(c.line);
         met[k] = 1;
-        if (c.whole) {
-            whole[k] = 1;
-            continue;
+        if (c.whole) whole[k] = 1;
+        else if (!under.filled[k]) pieces[k].push_back(std::move(c.points));
+    }
+    trim_ends(region, under, &pieces);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (whole[k] || under.filled[k]) continue;
+        if (pieces[k].size() > 1 && closes(*line_pl[k], 0)) join_at_start(*lines[k], kOnEdgeUnits / grid_.units, &pieces[k]);
+        for (std::vector<Cpt>& points : pieces[k]) {
+            Cpline pl;
+            pl.sp = line_pl[k]->sp;
+            pl.points = std::move(points);
+            replaced_[line_piece[k]].push_back(std::move(pl));
         }
-        if (closes(*line_pl[k], 0)) continue;
-        Cpline pl;
-        pl.sp = line_pl[k]->sp;
-        pl.points = std::move(c.points);
-        replaced_[line_piece[k]].push_back(std::move(pl));
     }
     for (size_t k = 0; k < lines.size(); ++k) {
         const size_t i = line_piece[k];
@@ -558,7 +640,7 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
                 kept_whole_[i].push_back(line_pl[k]);
             continue;
         }
-        if (!closes(*line_pl[k], 0)) continue;
+        if (!under.filled[k]) continue;
         if (!met[k] && !box_of(*lines[k]).overlaps(region.box)) continue;
         Rings inside;
         if (!ring_boolean(Rings{*lines[k]}, &region.rings, false, grid_, &inside)) {
@@ -577,6 +659,63 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
     for (size_t k = 0; k < lines.size(); ++k) fate_[line_piece[k]] = kKeep;
     for (size_t k = 0; k < lines.size(); ++k)
         if (!whole[k]) fate_[line_piece[k]] = kReplace;
+}
+
+// Where a stroke crosses the region's edge, its piece of the grown region ends up to
+// kOnEdgeUnits beyond it: such an end (one that is not the stroke's own) is brought back to
+// where its segment leaves the region itself. An end whose segment stays outside the region,
+// running along its edge within the growth, is kept as it is, and so is every end when the cut
+// fails.
+void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces) {
+    const double tol = kOnEdgeUnits / grid_.units;
+    struct End {
+        std::vector<Cpt>* piece;
+        bool back;  // the piece's last point, else its first
+        bool both;  // a segment both of whose ends are crossings: the piece is the segment's cut
+    };
+    std::vector<std::vector<Cpt>> segs;
+    std::vector<End> ends;
+    for (size_t k = 0; k < pieces->size(); ++k) {
+        const std::vector<Cpt>& line = *under.lines[k];
+        auto crossing = [&](const Cpt& p) { return !near_point(p, line.front(), tol) && !near_point(p, line.back(), tol); };
+        for (std::vector<Cpt>& p : (*pieces)[k]) {
+            const size_t n = p.size();
+            if (n < 2) continue;
+            const bool first = crossing(p.front()), last = crossing(p.back());
+            if (n == 2 && first && last) {
+                segs.push_back(p);
+                ends.push_back({&p, false, true});
+                continue;
+            }
+            if (first) segs.push_back({p[1], p[0]}), ends.push_back({&p, false, false});
+            if (last) segs.push_back({p[n - 2], p[n - 1]}), ends.push_back({&p, true, false});
+        }
+    }
+    if (segs.empty()) return;
+    std::vector<const std::vector<Cpt>*> seg_ptrs, rings;
+    for (const auto& s : segs) seg_ptrs.push_back(&s);
+    for (const auto& ring : region.rings) rings.push_back(&ring);
+    std::vector<ClipBoolResult> cut;
+    if (clip_open_lines(seg_ptrs, rings, grid_, 0, &cut)) return;
+    std::vector<std::vector<const std::vector<Cpt>*>> by_seg(segs.size());
+    for (const ClipBoolResult& c : cut)
+        if (c.points.size() >= 2) by_seg[static_cast<size_t>(c.line)].push_back(&c.points);
+    for (size_t s = 0; s < segs.size(); ++s) {
+        const End& e = ends[s];
+        if (e.both) {
+            if (by_seg[s].size() == 1) *e.piece = *by_seg[s][0];
+            continue;
+        }
+        // The stretch of the segment in the region from its inner end, if it has one.
+        const Cpt& inner = segs[s][0];
+        for (const std::vector<Cpt>* q : by_seg[s]) {
+            const bool from_front = near_point(q->front(), inner, tol);
+            if (!from_front && !near_point(q->back(), inner, tol)) continue;
+            const Cpt& out = from_front ? q->back() : q->front();
+            if (!near_point(out, inner, tol)) (e.back ? e.piece->back() : e.piece->front()) = out;
+            break;
+        }
+    }
 }
 
 // The straight segments left under one region that lie on one line are cut as one.
