@@ -58,10 +58,14 @@ namespace {
 constexpr double kClipUnitsPerMm = 200;
 // Segments this close (mm) lie on one line: a few grid units, as the cut rounds their ends.
 constexpr double kSameLine = 0.01;
-// Strokes are cut to their region grown by this many grid units: one lying on the region's edge,
-// off it by the rounding of either to the grid, is then inside and kept (cut to the region
-// itself, the library keeps some stretches along an edge and drops others).
-constexpr double kOnEdgeUnits = 2;
+// Strokes are cut to their region grown by this much (mm): one lying on the region's edge is then
+// inside and kept (cut to the region itself, the library keeps some stretches along an edge and
+// drops others). Besides the grid's rounding it takes a producer's own: a CAD program's fitted
+// print clips to its page rounded to whole device dots, 0.06 mm inside the drawing's extreme
+// lines.
+constexpr double kOnEdge = 0.1;
+// Points this many grid units apart are one: the grid's rounding, once each way.
+constexpr double kNearUnits = 2;
 // What a point of a clip's region costs of the read's point budget: each is united, and later
 // met by every line near it, at the cost of several points read.
 constexpr uint64_t kRegionPointCost = 8;
@@ -339,6 +343,8 @@ private:
     Under gather(size_t r);
     void cut_under(size_t r);
     void find_outlined_fills();
+    // kOnEdge in the drawing's units.
+    double grown_by() const { return kOnEdge * kClipUnitsPerMm / grid_.units; }
     void keep_inside(const ClipRegion& region, const Under& under, std::vector<ClipBoolResult>& cut);
     void trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces);
     void join_segments(const Under& under);
@@ -564,7 +570,7 @@ void SvgReader::ClipPass::cut_under(size_t r) {
     if (!region.why) {
         std::vector<ClipOffsetPath> outline;
         for (const auto& ring : region.rings) outline.push_back({&ring, 0});
-        const bool failed = clip_offset(outline, 2, kOnEdgeUnits / grid_.units, grid_, 0, &grown, 1) != 0;
+        const bool failed = clip_offset(outline, 2, grown_by(), grid_, 0, &grown, 1) != 0;
         for (const auto& ring : grown) rings.push_back(&ring);
         if (failed || clip_open_lines(under.lines, rings, grid_, 0, &cut)) {
             regions_[r].why = &kClipFailed;
@@ -622,8 +628,9 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
     trim_ends(region, under, &pieces);
     for (size_t k = 0; k < lines.size(); ++k) {
         if (whole[k] || under.filled[k]) continue;
-        if (pieces[k].size() > 1 && closes(*line_pl[k], 0)) join_at_start(*lines[k], kOnEdgeUnits / grid_.units, &pieces[k]);
+        if (pieces[k].size() > 1 && closes(*line_pl[k], 0)) join_at_start(*lines[k], kNearUnits / grid_.units, &pieces[k]);
         for (std::vector<Cpt>& points : pieces[k]) {
+            if (points.size() < 2) continue;
             Cpline pl;
             pl.sp = line_pl[k]->sp;
             pl.points = std::move(points);
@@ -661,19 +668,19 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
         if (!whole[k]) fate_[line_piece[k]] = kReplace;
 }
 
-// Where a stroke crosses the region's edge, its piece of the grown region ends up to
-// kOnEdgeUnits beyond it: such an end (one that is not the stroke's own) is brought back to
-// where its segment leaves the region itself. An end whose segment stays outside the region,
-// running along its edge within the growth, is kept as it is, and so is every end when the cut
-// fails.
+// Where a stroke crosses the region's edge, its piece of the grown region ends up to kOnEdge
+// beyond it: such an end (one that is not the stroke's own) is brought back to where its segment
+// leaves the region itself. A segment that runs along the edge just outside is cut moved onto
+// the region by kOnEdge, either way, and moved back; one that leaves the region at its inner end
+// ends there; any other end stays, as does every end when a cut fails.
 void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces) {
-    const double tol = kOnEdgeUnits / grid_.units;
+    const double tol = kNearUnits / grid_.units;
     struct End {
         std::vector<Cpt>* piece;
         bool back;  // the piece's last point, else its first
         bool both;  // a segment both of whose ends are crossings: the piece is the segment's cut
     };
-    std::vector<std::vector<Cpt>> segs;
+    std::vector<std::vector<Cpt>> segs;  // each end's segment, from its inner point
     std::vector<End> ends;
     for (size_t k = 0; k < pieces->size(); ++k) {
         const std::vector<Cpt>& line = *under.lines[k];
@@ -691,30 +698,78 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
             if (last) segs.push_back({p[n - 2], p[n - 1]}), ends.push_back({&p, true, false});
         }
     }
-    if (segs.empty()) return;
-    std::vector<const std::vector<Cpt>*> seg_ptrs, rings;
-    for (const auto& s : segs) seg_ptrs.push_back(&s);
+    std::vector<const std::vector<Cpt>*> rings;
     for (const auto& ring : region.rings) rings.push_back(&ring);
-    std::vector<ClipBoolResult> cut;
-    if (clip_open_lines(seg_ptrs, rings, grid_, 0, &cut)) return;
-    std::vector<std::vector<const std::vector<Cpt>*>> by_seg(segs.size());
-    for (const ClipBoolResult& c : cut)
-        if (c.points.size() >= 2) by_seg[static_cast<size_t>(c.line)].push_back(&c.points);
-    for (size_t s = 0; s < segs.size(); ++s) {
-        const End& e = ends[s];
+    // The pieces of each segment in the region, moved by (dx, dy) first and back after; false
+    // when the cut fails.
+    auto cut_moved = [&](const std::vector<std::vector<Cpt>>& moved, std::vector<std::vector<std::vector<Cpt>>>* by_seg) {
+        std::vector<const std::vector<Cpt>*> ptrs;
+        for (const auto& m : moved) ptrs.push_back(&m);
+        std::vector<ClipBoolResult> cut;
+        if (clip_open_lines(ptrs, rings, grid_, 0, &cut)) return false;
+        by_seg->assign(moved.size(), {});
+        for (ClipBoolResult& c : cut)
+            if (c.points.size() >= 2) (*by_seg)[static_cast<size_t>(c.line)].push_back(std::move(c.points));
+        return true;
+    };
+    // An end set from the pieces of its segment moved by (dx, dy); false when they do not tell it.
+    auto settle = [&](const End& e, const std::vector<Cpt>& seg, const std::vector<std::vector<Cpt>>& cut, double dx, double dy) {
+        auto back = [&](Cpt p) { return p.x -= dx, p.y -= dy, p; };
         if (e.both) {
-            if (by_seg[s].size() == 1) *e.piece = *by_seg[s][0];
+            if (cut.size() != 1 || near_point(cut[0].front(), cut[0].back(), tol)) return false;
+            *e.piece = {back(cut[0].front()), back(cut[0].back())};
+            return true;
+        }
+        const Cpt inner{seg[0].x + dx, seg[0].y + dy};
+        for (const std::vector<Cpt>& q : cut) {
+            const bool from_front = near_point(q.front(), inner, tol);
+            if (!from_front && !near_point(q.back(), inner, tol)) continue;
+            const Cpt& out = from_front ? q.back() : q.front();
+            if (near_point(out, inner, tol)) continue;
+            (e.back ? e.piece->back() : e.piece->front()) = back(out);
+            return true;
+        }
+        return false;
+    };
+    // In the region or on its edge (even-odd, as the cut fills it); off the grid counts as outside.
+    auto in_region = [&](const Cpt& p) {
+        bool in = false;
+        for (const auto& ring : region.rings) {
+            int answer = 0;
+            clip_point_in_polygon(ring, p.x, p.y, grid_.units, &answer);
+            if (answer == -1) return true;
+            in ^= answer == 1;
+        }
+        return in;
+    };
+    std::vector<std::vector<std::vector<Cpt>>> by_seg;
+    if (segs.empty() || !cut_moved(segs, &by_seg)) return;
+    std::vector<size_t> again;
+    for (size_t s = 0; s < segs.size(); ++s)
+        if (!settle(ends[s], segs[s], by_seg[s], 0, 0)) again.push_back(s);
+    if (again.empty()) return;
+    // Each left moved by kOnEdge to either side of it.
+    const double g = grown_by();
+    std::vector<std::vector<Cpt>> moved;
+    std::vector<Cpt> shift;
+    for (const size_t s : again) {
+        const Cpt &a = segs[s][0], &b = segs[s][1];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        for (const double side : {g, -g}) {
+            const Cpt d = len > 0 ? Cpt{-(b.y - a.y) / len * side, (b.x - a.x) / len * side} : Cpt{0, 0};
+            moved.push_back({{a.x + d.x, a.y + d.y}, {b.x + d.x, b.y + d.y}});
+            shift.push_back(d);
+        }
+    }
+    if (!cut_moved(moved, &by_seg)) return;
+    for (size_t i = 0; i < again.size(); ++i) {
+        const size_t s = again[i];
+        const End& e = ends[s];
+        if (settle(e, segs[s], by_seg[2 * i], shift[2 * i].x, shift[2 * i].y) ||
+            settle(e, segs[s], by_seg[2 * i + 1], shift[2 * i + 1].x, shift[2 * i + 1].y) || e.both || !in_region(segs[s][0]))
             continue;
-        }
-        // The stretch of the segment in the region from its inner end, if it has one.
-        const Cpt& inner = segs[s][0];
-        for (const std::vector<Cpt>* q : by_seg[s]) {
-            const bool from_front = near_point(q->front(), inner, tol);
-            if (!from_front && !near_point(q->back(), inner, tol)) continue;
-            const Cpt& out = from_front ? q->back() : q->front();
-            if (!near_point(out, inner, tol)) (e.back ? e.piece->back() : e.piece->front()) = out;
-            break;
-        }
+        if (e.back) e.piece->pop_back();
+        else e.piece->erase(e.piece->begin());
     }
 }
 

@@ -216,6 +216,7 @@ TEST_F(SvgClipTest, ClipsKeepWhatTheDrawingShows) {
         {'s', false, {{50, 80}, {100, 80}}},                     // from the top edge's middle out
         {'s', false, {{5, 70}, {20, 70}, {20, 40}, {40, 40}}},   // in at a corner of its own, down the left edge
         {'s', false, {{30, 15}, {70, 15}}},                      // beside the bottom edge, outside
+        {'s', false, {{80.06, 30}, {80.06, 35}}},                // 0.06 mm out, as a fitted print's clip rounds
         {'s', true, {{60, 45}, {95, 45}, {95, 60}, {60, 60}}},   // closed, its start inside
         {'f', true, {{70, 65}, {90, 65}, {90, 75}, {70, 75}}},   // filled, half inside
         {'b', true, {{50, 5}, {65, 35}, {35, 35}}},              // filled and stroked, half inside
@@ -224,6 +225,7 @@ TEST_F(SvgClipTest, ClipsKeepWhatTheDrawingShows) {
         {false, {{20, 20}, {80, 20}}},
         {false, {{80, 20}, {80, 80}}},
         {false, {{50, 80}, {80, 80}}},
+        {false, {{80.06, 30}, {80.06, 35}}},
         {false, {{20, 70}, {20, 40}, {40, 40}}},
         {false, {{80, 60}, {60, 60}, {60, 45}, {80, 45}}},
         {true, {{70, 65}, {80, 65}, {80, 75}, {70, 75}}},
