@@ -321,6 +321,53 @@ TEST_F(SvgClipTest, ClipsKeepWhatTheDrawingShows) {
     }
 }
 
+// LibreCAD's fitted print of a bracket clips to its page rounded to whole device dots: one
+// bracket's bottom line lies on the clip's edge, the other's right side just outside it. Each
+// line and the hole are cut as the page strokes them (the facts of make_librecad_clip.py), and
+// nothing is named.
+TEST_F(SvgClipTest, FittedPrintsAreCutWhole) {
+    const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
+    std::map<std::string, std::vector<std::vector<double>>> facts;  // by file: line x0 y0 x1 y1, or circle cx cy r
+    std::istringstream in(data_file(dir + "librecad_clip.facts"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream w(line);
+        std::string file, kind;
+        w >> file >> kind;
+        std::vector<double> v;
+        for (double d; w >> d;) v.push_back(d);
+        facts[file].push_back(v);
+    }
+    ASSERT_EQ(facts.size(), 2u);
+    for (const auto& [file, shapes] : facts) {
+        SCOPED_TRACE(file);
+        read_fresh(dir + file);
+        EXPECT_EQ(vorn::not_read().reported, "");
+        std::vector<int> found(shapes.size(), 0);
+        for (int i = 0; i < pieces(); ++i)
+            for (const auto& pl : theEngine.m_pieces[i]->plines) {
+                EXPECT_NE(pl->sp, 0);
+                const auto it = std::find_if(shapes.begin(), shapes.end(), [&](const std::vector<double>& f) {
+                    const std::vector<Cpt>& p = pl->points;
+                    if (f.size() == 4) {
+                        auto at = [](const Cpt& q, double x, double y) { return std::hypot(q.x - x, q.y - y) <= 0.05; };
+                        return p.size() == 2 && ((at(p[0], f[0], f[1]) && at(p[1], f[2], f[3])) ||
+                                                 (at(p[1], f[0], f[1]) && at(p[0], f[2], f[3])));
+                    }
+                    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+                    for (const Cpt& q : p) {
+                        if (std::fabs(std::hypot(q.x - f[0], q.y - f[1]) - f[2]) > 0.05) return false;
+                        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+                    }
+                    return p.size() > 8 && std::fabs(x1 - x0 - 2 * f[2]) <= 0.05 && std::fabs(y1 - y0 - 2 * f[2]) <= 0.05;
+                });
+                EXPECT_NE(it, shapes.end()) << pl->points.front().x << "," << pl->points.front().y;
+                if (it != shapes.end()) ++found[it - shapes.begin()];
+            }
+        for (size_t k = 0; k < shapes.size(); ++k) EXPECT_EQ(found[k], 1) << "shape " << k;
+    }
+}
+
 // Files of real tools, each with a clip (the facts of make_clip_files.py): matplotlib's hatch and
 // Inkscape's clipped line come as PDF through the converter, whose page writes every clip as a
 // clipPath; svgwrite's clipped line is read as it stands.
