@@ -588,6 +588,11 @@ void SvgReader::ClipPass::cut_under(size_t r) {
 // one outline: the PDF converter writes the two apart, each under a clip of its own box.
 void SvgReader::ClipPass::find_outlined_fills() {
     const auto& pieces = r_.e_.m_pieces;
+    std::vector<const Cpline*> fills;
+    for (size_t i = first_; i < end_; ++i)
+        for (const auto& pl : pieces[i]->plines)
+            if (pl->sp == kPenFilled && !pl->points.empty()) fills.push_back(pl.get());
+    if (fills.empty()) return;  // most drawings: their strokes need no index
     std::map<std::tuple<size_t, double, double>, std::vector<const Cpline*>> strokes;  // by count and an end
     auto key = [](const std::vector<Cpt>& p, bool back) {
         const Cpt& q = back ? p.back() : p.front();
@@ -596,16 +601,12 @@ void SvgReader::ClipPass::find_outlined_fills() {
     for (size_t i = first_; i < pieces.size(); ++i)
         for (const auto& pl : pieces[i]->plines)
             if (pl->sp != kPenFilled && !pl->points.empty()) strokes[key(pl->points, false)].push_back(pl.get());
-    if (strokes.empty()) return;
-    for (size_t i = first_; i < end_; ++i)
-        for (const auto& pl : pieces[i]->plines) {
-            if (pl->sp != kPenFilled || pl->points.empty()) continue;
-            for (const bool back : {false, true}) {
-                auto it = strokes.find(key(pl->points, back));
-                if (it == strokes.end()) continue;
-                if (std::any_of(it->second.begin(), it->second.end(), [&](const Cpline* s) { return same_points(pl->points, s->points); }))
-                    outlined_fills_.insert(pl.get());
-            }
+    for (const Cpline* f : fills)
+        for (const bool back : {false, true}) {
+            auto it = strokes.find(key(f->points, back));
+            if (it != strokes.end() &&
+                std::any_of(it->second.begin(), it->second.end(), [&](const Cpline* s) { return same_points(f->points, s->points); }))
+                outlined_fills_.insert(f);
         }
 }
 
@@ -670,9 +671,10 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
 
 // Where a stroke crosses the region's edge, its piece of the grown region ends up to kOnEdge
 // beyond it: such an end (one that is not the stroke's own) is brought back to where its segment
-// leaves the region itself. A segment that runs along the edge just outside is cut moved onto
-// the region by kOnEdge, either way, and moved back; one that leaves the region at its inner end
-// ends there; any other end stays, as does every end when a cut fails.
+// leaves the region itself. A segment that does not simply cross is cut by the library: one that
+// runs along the edge just outside is cut moved onto the region by kOnEdge, either way, and moved
+// back; one that leaves the region at its inner end ends there; any other end stays, as does
+// every end when a cut fails.
 void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces) {
     const double tol = kNearUnits / grid_.units;
     struct End {
@@ -680,7 +682,36 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         bool back;  // the piece's last point, else its first
         bool both;  // a segment both of whose ends are crossings: the piece is the segment's cut
     };
-    std::vector<std::vector<Cpt>> segs;  // each end's segment, from its inner point
+    // In the region or on its edge (even-odd, as the cut fills it); off the grid counts as outside.
+    std::vector<ClipOutline> outlines;
+    for (const auto& ring : region.rings) outlines.emplace_back(ring, grid_.units);
+    auto in_region = [&](const Cpt& p) {
+        bool in = false;
+        for (const ClipOutline& o : outlines) {
+            const int answer = o.locate(p.x, p.y);
+            if (answer == -1) return true;
+            in ^= answer == 1;
+        }
+        return in;
+    };
+    // Whether p lies in the region at least kOnEdge from its edge (each way along the axes): a
+    // segment from there to an end outside crosses the edge, never runs along it.
+    const double g = grown_by();
+    auto deep = [&](const Cpt& p) {
+        return in_region(p) && in_region({p.x - g, p.y}) && in_region({p.x + g, p.y}) && in_region({p.x, p.y - g}) &&
+               in_region({p.x, p.y + g});
+    };
+    // Where the segment from in (deep in the region) to out (outside) leaves it, by halving to a
+    // grid unit: far cheaper than the library's cut for the many ends that simply cross.
+    auto leaving = [&](Cpt in, Cpt out) {
+        const double unit = 1 / grid_.units;
+        for (int i = 0; i < 64 && std::hypot(out.x - in.x, out.y - in.y) > unit; ++i) {
+            const Cpt mid{(in.x + out.x) / 2, (in.y + out.y) / 2};
+            (in_region(mid) ? in : out) = mid;
+        }
+        return in;
+    };
+    std::vector<std::vector<Cpt>> segs;  // each end's segment left to the cut, from its inner point
     std::vector<End> ends;
     for (size_t k = 0; k < pieces->size(); ++k) {
         const std::vector<Cpt>& line = *under.lines[k];
@@ -690,12 +721,26 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
             if (n < 2) continue;
             const bool first = crossing(p.front()), last = crossing(p.back());
             if (n == 2 && first && last) {
-                segs.push_back(p);
-                ends.push_back({&p, false, true});
+                const Cpt mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
+                if (deep(mid) && !in_region(p[0]) && !in_region(p[1])) {
+                    p = {leaving(mid, p[0]), leaving(mid, p[1])};
+                } else {
+                    segs.push_back(p);
+                    ends.push_back({&p, false, true});
+                }
                 continue;
             }
-            if (first) segs.push_back({p[1], p[0]}), ends.push_back({&p, false, false});
-            if (last) segs.push_back({p[n - 2], p[n - 1]}), ends.push_back({&p, true, false});
+            for (const bool back : {false, true}) {
+                if (!(back ? last : first)) continue;
+                const Cpt& inner = back ? p[n - 2] : p[1];
+                Cpt& end = back ? p[n - 1] : p[0];
+                if (deep(inner) && !in_region(end)) {
+                    end = leaving(inner, end);
+                } else {
+                    segs.push_back({inner, end});
+                    ends.push_back({&p, back, false});
+                }
+            }
         }
     }
     std::vector<const std::vector<Cpt>*> rings;
@@ -731,17 +776,6 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         }
         return false;
     };
-    // In the region or on its edge (even-odd, as the cut fills it); off the grid counts as outside.
-    auto in_region = [&](const Cpt& p) {
-        bool in = false;
-        for (const auto& ring : region.rings) {
-            int answer = 0;
-            clip_point_in_polygon(ring, p.x, p.y, grid_.units, &answer);
-            if (answer == -1) return true;
-            in ^= answer == 1;
-        }
-        return in;
-    };
     std::vector<std::vector<std::vector<Cpt>>> by_seg;
     if (segs.empty() || !cut_moved(segs, &by_seg)) return;
     std::vector<size_t> again;
@@ -749,7 +783,6 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         if (!settle(ends[s], segs[s], by_seg[s], 0, 0)) again.push_back(s);
     if (again.empty()) return;
     // Each left moved by kOnEdge to either side of it.
-    const double g = grown_by();
     std::vector<std::vector<Cpt>> moved;
     std::vector<Cpt> shift;
     for (const size_t s : again) {
