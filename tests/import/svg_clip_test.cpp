@@ -90,6 +90,11 @@ TEST_F(SvgClipTest, ContentIsCutToItsClip) {
          "<clipPath id=\"r\"><path d=\"M30 0H100V100H30Z\"/></clipPath>"
          "<path stroke=\"#000000\" clip-path=\"url(#r)\" d=\"M10 10H50V50H10Z\"/>",
          {80}, 0},
+        {"a circle half inside is its arc, not a D", "",
+         "<clipPath id=\"r\"><path d=\"M50 0H100V100H50Z\"/></clipPath><path stroke=\"#000000\" fill=\"none\" "
+         "clip-path=\"url(#r)\" d=\"M70 50C70 61.046 61.046 70 50 70C38.954 70 30 61.046 30 50C30 38.954 38.954 30 50 30"
+         "C61.046 30 70 38.954 70 50Z\"/>",
+         {62.835}, 0},
         {"a closed stroke whose start is inside stays one piece through it", "",
          "<clipPath id=\"r\"><path d=\"M30 0H100V100H30Z\"/></clipPath>"
          "<path stroke=\"#000000\" clip-path=\"url(#r)\" d=\"M40 10H50V50H10V10Z\"/>",
