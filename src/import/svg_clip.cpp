@@ -66,6 +66,10 @@ constexpr double kSameLine = 0.01;
 constexpr double kOnEdge = 0.1;
 // Points this many grid units apart are one: the grid's rounding, once each way.
 constexpr double kNearUnits = 2;
+// A stretch of a stroke found only once its segment is moved onto the region by kOnEdge is one
+// along the region's edge when it is at least this long (mm): a line passing just outside a
+// corner gives a shorter one (0.2 mm at 45 degrees), which shows nothing.
+constexpr double kAlongEdge = 1;
 // What a point of a clip's region costs of the read's point budget: each is united, and later
 // met by every line near it, at the cost of several points read.
 constexpr uint64_t kRegionPointCost = 8;
@@ -673,8 +677,9 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
 // beyond it: such an end (one that is not the stroke's own) is brought back to where its segment
 // leaves the region itself. A segment that does not simply cross is cut by the library: one that
 // runs along the edge just outside is cut moved onto the region by kOnEdge, either way, and moved
-// back; one that leaves the region at its inner end ends there; any other end stays, as does
-// every end when a cut fails.
+// back (a stretch of at least kAlongEdge); one that leaves the region at its inner end ends
+// there; a segment both of whose ends cross and that neither cut tells is kept when it is as long
+// as kAlongEdge, else dropped; any other end stays, as does every end when a cut fails.
 void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces) {
     const double tol = kNearUnits / grid_.units;
     struct End {
@@ -758,10 +763,14 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         return true;
     };
     // An end set from the pieces of its segment moved by (dx, dy); false when they do not tell it.
+    const double along = kAlongEdge * kClipUnitsPerMm / grid_.units;
     auto settle = [&](const End& e, const std::vector<Cpt>& seg, const std::vector<std::vector<Cpt>>& cut, double dx, double dy) {
         auto back = [&](Cpt p) { return p.x -= dx, p.y -= dy, p; };
+        // Moved, the stretch must be long enough to run along the edge.
+        const double least = dx == 0 && dy == 0 ? 0 : along;
+        auto short_of = [&](const Cpt& a, const Cpt& b) { return near_point(a, b, tol) || std::hypot(a.x - b.x, a.y - b.y) < least; };
         if (e.both) {
-            if (cut.size() != 1 || near_point(cut[0].front(), cut[0].back(), tol)) return false;
+            if (cut.size() != 1 || short_of(cut[0].front(), cut[0].back())) return false;
             *e.piece = {back(cut[0].front()), back(cut[0].back())};
             return true;
         }
@@ -770,7 +779,7 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
             const bool from_front = near_point(q.front(), inner, tol);
             if (!from_front && !near_point(q.back(), inner, tol)) continue;
             const Cpt& out = from_front ? q.back() : q.front();
-            if (near_point(out, inner, tol)) continue;
+            if (short_of(out, inner)) continue;
             (e.back ? e.piece->back() : e.piece->front()) = back(out);
             return true;
         }
@@ -799,8 +808,16 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         const size_t s = again[i];
         const End& e = ends[s];
         if (settle(e, segs[s], by_seg[2 * i], shift[2 * i].x, shift[2 * i].y) ||
-            settle(e, segs[s], by_seg[2 * i + 1], shift[2 * i + 1].x, shift[2 * i + 1].y) || e.both || !in_region(segs[s][0]))
+            settle(e, segs[s], by_seg[2 * i + 1], shift[2 * i + 1].x, shift[2 * i + 1].y))
             continue;
+        // A segment outside the region by no more than kOnEdge: along its edge when long, else
+        // one passing a corner.
+        if (e.both) {
+            if (std::hypot(e.piece->back().x - e.piece->front().x, e.piece->back().y - e.piece->front().y) < along)
+                e.piece->clear();
+            continue;
+        }
+        if (!in_region(segs[s][0])) continue;
         if (e.back) e.piece->pop_back();
         else e.piece->erase(e.piece->begin());
     }

@@ -222,6 +222,7 @@ TEST_F(SvgClipTest, ClipsKeepWhatTheDrawingShows) {
         {'s', false, {{5, 70}, {20, 70}, {20, 40}, {40, 40}}},   // in at a corner of its own, down the left edge
         {'s', false, {{30, 15}, {70, 15}}},                      // beside the bottom edge, outside
         {'s', false, {{80.06, 30}, {80.06, 35}}},                // 0.06 mm out, as a fitted print's clip rounds
+        {'s', false, {{0, 39.93}, {39.93, 0}}},                  // past a corner, 0.05 mm out: shows nothing
         {'s', true, {{60, 45}, {95, 45}, {95, 60}, {60, 60}}},   // closed, its start inside
         {'f', true, {{70, 65}, {90, 65}, {90, 75}, {70, 75}}},   // filled, half inside
         {'b', true, {{50, 5}, {65, 35}, {35, 35}}},              // filled and stroked, half inside
