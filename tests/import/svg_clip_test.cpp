@@ -198,6 +198,26 @@ TEST_F(SvgClipTest, ClipsThatCannotBeAppliedAreNamed) {
     }
 }
 
+// A PDF of one square page of side pt points drawn by content, its cross-reference table
+// counted out.
+std::string one_page_pdf(const std::string& content, double pt) {
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> at;
+    auto object = [&](const std::string& text) {
+        at.push_back(pdf.size());
+        pdf += std::to_string(at.size()) + " 0 obj\n" + text + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object(vorn::c_format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %.6f %.6f] /Contents 4 0 R >>", pt, pt));
+    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(at.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t a : at) pdf += vorn::c_format("%010zu 00000 n \n", a);
+    return pdf + "trailer\n<< /Size " + std::to_string(at.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+}
+
 // What a clip shows, as each route reads it: the direct read of an SVG, the SVG drawn by the
 // converter (a group transform the reader leaves to it), and a PDF's page. The clip is a
 // rectangle, upright or turned (the library's cut instead of the rectangle's own), and its
@@ -268,26 +288,10 @@ TEST_F(SvgClipTest, ClipsKeepWhatTheDrawingShows) {
         body += "</g>";
         content += "Q\n";
         const std::string page = "<svg width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">\n";
-        // A PDF of one page with the content, its cross-reference table counted out.
-        std::string pdf = "%PDF-1.4\n";
-        std::vector<size_t> at;
-        auto object = [&](const std::string& text) {
-            at.push_back(pdf.size());
-            pdf += std::to_string(at.size()) + " 0 obj\n" + text + "\nendobj\n";
-        };
-        object("<< /Type /Catalog /Pages 2 0 R >>");
-        object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 283.464567 283.464567] /Contents 4 0 R >>");
-        object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-        const size_t xref = pdf.size();
-        pdf += "xref\n0 " + std::to_string(at.size() + 1) + "\n0000000000 65535 f \n";
-        for (const size_t a : at) pdf += vorn::c_format("%010zu 00000 n \n", a);
-        pdf += "trailer\n<< /Size " + std::to_string(at.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-               std::to_string(xref) + "\n%%EOF\n";
         const std::vector<std::pair<std::string, std::string>> files = {
             {"direct.svg", page + body + "\n</svg>\n"},
             {"route.svg", page + "<g transform=\"rotate(0)\">" + body + "</g>\n</svg>\n"},
-            {"page.pdf", pdf},
+            {"page.pdf", one_page_pdf(content, 100 * 72 / 25.4)},
         };
         for (const auto& [name, bytes] : files) {
             SCOPED_TRACE(name + vorn::c_format(", turned %g degrees", degrees));
