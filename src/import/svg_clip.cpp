@@ -110,7 +110,12 @@ bool ring_boolean(const Rings& a, const Rings* b, bool evenodd, const ClipGrid& 
     return true;
 }
 
-bool near_point(const Cpt& a, const Cpt& b, double tol) { return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol; }
+// A path filled without a stroke carries a pen of its own while the read runs (not_read.h).
+bool filled(const Cpline& pl) { return pl.sp == kPenFilled; }
+
+bool near_point(const Cpt& a, const Cpt& b, double tol) {
+    return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+}
 
 // The same points in turn, either way round.
 bool same_points(const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
@@ -130,7 +135,9 @@ bool same_points(const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
 // they are one piece, as the stroke runs on through its start.
 void join_at_start(const std::vector<Cpt>& line, double tol, std::vector<std::vector<Cpt>>* pieces) {
     const Cpt& s = line.front();
-    auto at_start = [&](const std::vector<Cpt>& p) { return near_point(p.front(), s, tol) || near_point(p.back(), s, tol); };
+    auto at_start = [&](const std::vector<Cpt>& p) {
+        return near_point(p.front(), s, tol) || near_point(p.back(), s, tol);
+    };
     const auto i = std::find_if(pieces->begin(), pieces->end(), at_start);
     if (i == pieces->end()) return;
     const auto j = std::find_if(i + 1, pieces->end(), at_start);
@@ -561,7 +568,7 @@ void SvgReader::ClipPass::cut_under(size_t r) {
     Under under = gather(r);
     if (under.lines.empty()) return;
     changed_ = true;
-    for (const Cpline* pl : under.pl) under.filled.push_back(pl->sp == kPenFilled && !outlined_fills_.count(pl));
+    for (const Cpline* pl : under.pl) under.filled.push_back(filled(*pl) && !outlined_fills_.count(pl));
     const ClipRegion& region = regions_[r];
     std::vector<ClipBoolResult> cut;
     Rings grown;
@@ -587,15 +594,14 @@ void SvgReader::ClipPass::cut_under(size_t r) {
     join_segments(under);
 }
 
-// A path filled without a stroke carries kPenFilled while the read runs (not_read.h). A fill
-// whose outline the file strokes as well is cut as that stroke is, so that the two still draw
-// one outline: the PDF converter writes the two apart, each under a clip of its own box.
+// A fill whose outline the file strokes as well is cut as that stroke is, so that the two still
+// draw one outline: the PDF converter writes the two apart, each under a clip of its own box.
 void SvgReader::ClipPass::find_outlined_fills() {
     const auto& pieces = r_.e_.m_pieces;
     std::vector<const Cpline*> fills;
     for (size_t i = first_; i < end_; ++i)
         for (const auto& pl : pieces[i]->plines)
-            if (pl->sp == kPenFilled && !pl->points.empty()) fills.push_back(pl.get());
+            if (filled(*pl) && !pl->points.empty()) fills.push_back(pl.get());
     if (fills.empty()) return;  // most drawings: their strokes need no index
     std::map<std::tuple<size_t, double, double>, std::vector<const Cpline*>> strokes;  // by count and an end
     auto key = [](const std::vector<Cpt>& p, bool back) {
@@ -604,12 +610,12 @@ void SvgReader::ClipPass::find_outlined_fills() {
     };
     for (size_t i = first_; i < pieces.size(); ++i)
         for (const auto& pl : pieces[i]->plines)
-            if (pl->sp != kPenFilled && !pl->points.empty()) strokes[key(pl->points, false)].push_back(pl.get());
+            if (!filled(*pl) && !pl->points.empty()) strokes[key(pl->points, false)].push_back(pl.get());
     for (const Cpline* f : fills)
         for (const bool back : {false, true}) {
             auto it = strokes.find(key(f->points, back));
-            if (it != strokes.end() &&
-                std::any_of(it->second.begin(), it->second.end(), [&](const Cpline* s) { return same_points(f->points, s->points); }))
+            if (it != strokes.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                   [&](const Cpline* s) { return same_points(f->points, s->points); }))
                 outlined_fills_.insert(f);
         }
 }
@@ -627,13 +633,16 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
     for (ClipBoolResult& c : cut) {
         const size_t k = static_cast<size_t>(c.line);
         met[k] = 1;
-        if (c.whole) whole[k] = 1;
-        else if (!under.filled[k]) pieces[k].push_back(std::move(c.points));
+        if (c.whole)
+            whole[k] = 1;
+        else if (!under.filled[k])
+            pieces[k].push_back(std::move(c.points));
     }
     trim_ends(region, under, &pieces);
     for (size_t k = 0; k < lines.size(); ++k) {
         if (whole[k] || under.filled[k]) continue;
-        if (pieces[k].size() > 1 && closes(*line_pl[k], 0)) join_at_start(*lines[k], kNearUnits / grid_.units, &pieces[k]);
+        if (pieces[k].size() > 1 && closes(*line_pl[k], 0))
+            join_at_start(*lines[k], kNearUnits / grid_.units, &pieces[k]);
         for (std::vector<Cpt>& points : pieces[k]) {
             if (points.size() < 2) continue;
             Cpline pl;
@@ -720,7 +729,9 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
     std::vector<End> ends;
     for (size_t k = 0; k < pieces->size(); ++k) {
         const std::vector<Cpt>& line = *under.lines[k];
-        auto crossing = [&](const Cpt& p) { return !near_point(p, line.front(), tol) && !near_point(p, line.back(), tol); };
+        auto crossing = [&](const Cpt& p) {
+            return !near_point(p, line.front(), tol) && !near_point(p, line.back(), tol);
+        };
         for (std::vector<Cpt>& p : (*pieces)[k]) {
             const size_t n = p.size();
             if (n < 2) continue;
@@ -752,7 +763,8 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
     for (const auto& ring : region.rings) rings.push_back(&ring);
     // The pieces of each segment in the region, moved by (dx, dy) first and back after; false
     // when the cut fails.
-    auto cut_moved = [&](const std::vector<std::vector<Cpt>>& moved, std::vector<std::vector<std::vector<Cpt>>>* by_seg) {
+    auto cut_moved = [&](const std::vector<std::vector<Cpt>>& moved,
+                         std::vector<std::vector<std::vector<Cpt>>>* by_seg) {
         std::vector<const std::vector<Cpt>*> ptrs;
         for (const auto& m : moved) ptrs.push_back(&m);
         std::vector<ClipBoolResult> cut;
@@ -764,11 +776,14 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
     };
     // An end set from the pieces of its segment moved by (dx, dy); false when they do not tell it.
     const double along = kAlongEdge * kClipUnitsPerMm / grid_.units;
-    auto settle = [&](const End& e, const std::vector<Cpt>& seg, const std::vector<std::vector<Cpt>>& cut, double dx, double dy) {
+    auto settle = [&](const End& e, const std::vector<Cpt>& seg, const std::vector<std::vector<Cpt>>& cut, double dx,
+                      double dy) {
         auto back = [&](Cpt p) { return p.x -= dx, p.y -= dy, p; };
         // Moved, the stretch must be long enough to run along the edge.
         const double least = dx == 0 && dy == 0 ? 0 : along;
-        auto short_of = [&](const Cpt& a, const Cpt& b) { return near_point(a, b, tol) || std::hypot(a.x - b.x, a.y - b.y) < least; };
+        auto short_of = [&](const Cpt& a, const Cpt& b) {
+            return near_point(a, b, tol) || std::hypot(a.x - b.x, a.y - b.y) < least;
+        };
         if (e.both) {
             if (cut.size() != 1 || short_of(cut[0].front(), cut[0].back())) return false;
             *e.piece = {back(cut[0].front()), back(cut[0].back())};
@@ -818,8 +833,10 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
             continue;
         }
         if (!in_region(segs[s][0])) continue;
-        if (e.back) e.piece->pop_back();
-        else e.piece->erase(e.piece->begin());
+        if (e.back)
+            e.piece->pop_back();
+        else
+            e.piece->erase(e.piece->begin());
     }
 }
 
