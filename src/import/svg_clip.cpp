@@ -715,9 +715,36 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         return in_region(p) && in_region({p.x - g, p.y}) && in_region({p.x + g, p.y}) && in_region({p.x, p.y - g}) &&
                in_region({p.x, p.y + g});
     };
-    // Where the segment from in (deep in the region) to out (outside) leaves it, by halving to a
-    // grid unit: far cheaper than the library's cut for the many ends that simply cross.
+    // Where the segment from in (deep in the region) to out (outside) leaves it: far cheaper
+    // than the library's cut for the many ends that simply cross. A region of one upright
+    // rectangle (a page, a pattern's cell, a converter's box) gives the crossing on its edge, the
+    // other coordinate rounded to the grid as the cut rounds it; any other, by halving to a grid
+    // unit.
+    const ClipBox box = region.rings.size() == 1 ? box_of(region.rings[0]) : ClipBox{};
+    bool upright = box.any() && box.x0 < box.x1 && box.y0 < box.y1;
+    unsigned corners = 0;  // a bit for each corner met
+    for (size_t i = 0; upright && i < region.rings[0].size(); ++i) {
+        const Cpt& p = region.rings[0][i];
+        upright = (p.x == box.x0 || p.x == box.x1) && (p.y == box.y0 || p.y == box.y1);
+        corners |= 1u << ((p.x == box.x1) + 2 * (p.y == box.y1));
+    }
+    upright = upright && corners == 15;
+    auto on_grid = [&](double v) { return std::round(v * grid_.units) / grid_.units; };
     auto leaving = [&](Cpt in, Cpt out) {
+        if (upright) {
+            const double dx = out.x - in.x, dy = out.y - in.y;
+            double t = 1;
+            int side = -1;  // 0 x0, 1 x1, 2 y0, 3 y1
+            auto limit = [&](double d, double from, double lo, double hi, int first) {
+                if (d < 0 && (lo - from) / d < t) t = (lo - from) / d, side = first;
+                if (d > 0 && (hi - from) / d < t) t = (hi - from) / d, side = first + 1;
+            };
+            limit(dx, in.x, box.x0, box.x1, 0);
+            limit(dy, in.y, box.y0, box.y1, 2);
+            if (side < 0) return out;
+            const double edge = side == 0 ? box.x0 : side == 1 ? box.x1 : side == 2 ? box.y0 : box.y1;
+            return side < 2 ? Cpt{edge, on_grid(in.y + t * dy)} : Cpt{on_grid(in.x + t * dx), edge};
+        }
         const double unit = 1 / grid_.units;
         for (int i = 0; i < 64 && std::hypot(out.x - in.x, out.y - in.y) > unit; ++i) {
             const Cpt mid{(in.x + out.x) / 2, (in.y + out.y) / 2};
