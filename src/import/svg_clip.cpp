@@ -148,6 +148,72 @@ void join_at_start(const std::vector<Cpt>& line, double tol, std::vector<std::ve
     pieces->erase(j);
 }
 
+// A clip's region looked at point by point, for the ends of strokes cut to it grown by depth:
+// whether a point is in it or on its edge (even-odd, as the cut fills it; off the grid is
+// outside), whether it lies at least depth inside (each way along the axes: a segment from there
+// to a point outside crosses the edge, never runs along it), and where such a segment leaves it.
+class RegionProbe {
+public:
+    RegionProbe(const Rings& rings, double units, double depth) : units_(units), depth_(depth) {
+        for (const auto& ring : rings) outlines_.emplace_back(ring, units);
+        box_ = rings.size() == 1 ? box_of(rings[0]) : ClipBox{};
+        upright_ = box_.any() && box_.x0 < box_.x1 && box_.y0 < box_.y1;
+        unsigned corners = 0;  // a bit for each corner met
+        for (size_t i = 0; upright_ && i < rings[0].size(); ++i) {
+            const Cpt& p = rings[0][i];
+            upright_ = (p.x == box_.x0 || p.x == box_.x1) && (p.y == box_.y0 || p.y == box_.y1);
+            corners |= 1u << ((p.x == box_.x1) + 2 * (p.y == box_.y1));
+        }
+        upright_ = upright_ && corners == 15;
+    }
+    bool in(const Cpt& p) const {
+        bool in = false;
+        for (const ClipOutline& o : outlines_) {
+            const int answer = o.locate(p.x, p.y);
+            if (answer == -1) return true;
+            in ^= answer == 1;
+        }
+        return in;
+    }
+    bool deep(const Cpt& p) const {
+        const double g = depth_;
+        return in(p) && in({p.x - g, p.y}) && in({p.x + g, p.y}) && in({p.x, p.y - g}) && in({p.x, p.y + g});
+    }
+    // Where the segment from a (deep in the region) to b (outside) leaves it: far cheaper
+    // than the library's cut for the many ends that simply cross. A region of one upright
+    // rectangle (a page, a pattern's cell, a converter's box) gives the crossing on its edge, the
+    // other coordinate rounded to the grid as the cut rounds it; any other, by halving to a grid
+    // unit.
+    Cpt leaving(Cpt a, Cpt b) const {
+        if (upright_) {
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            double t = 1;
+            int side = -1;  // 0 x0, 1 x1, 2 y0, 3 y1
+            auto limit = [&](double d, double from, double lo, double hi, int first) {
+                if (d < 0 && (lo - from) / d < t) t = (lo - from) / d, side = first;
+                if (d > 0 && (hi - from) / d < t) t = (hi - from) / d, side = first + 1;
+            };
+            limit(dx, a.x, box_.x0, box_.x1, 0);
+            limit(dy, a.y, box_.y0, box_.y1, 2);
+            if (side < 0) return b;
+            auto on_grid = [&](double v) { return std::round(v * units_) / units_; };
+            const double edge = side == 0 ? box_.x0 : side == 1 ? box_.x1 : side == 2 ? box_.y0 : box_.y1;
+            return side < 2 ? Cpt{edge, on_grid(a.y + t * dy)} : Cpt{on_grid(a.x + t * dx), edge};
+        }
+        for (int i = 0; i < 64 && std::hypot(b.x - a.x, b.y - a.y) > 1 / units_; ++i) {
+            const Cpt mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            (in(mid) ? a : b) = mid;
+        }
+        return a;
+    }
+
+private:
+    std::vector<ClipOutline> outlines_;
+    double units_, depth_;
+    ClipBox box_;
+    bool upright_ = false;
+};
+
 // Straight segments of one pen that lie on one line, within tol, and overlap or meet are cut as
 // one: the converter's page draws each cell of a tiling pattern whole, without the cell's
 // bounds, so a hatch's lines run on into the next cells and lie there twice. Each joined run
@@ -696,62 +762,7 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         bool back;  // the piece's last point, else its first
         bool both;  // a segment both of whose ends are crossings: the piece is the segment's cut
     };
-    // In the region or on its edge (even-odd, as the cut fills it); off the grid counts as outside.
-    std::vector<ClipOutline> outlines;
-    for (const auto& ring : region.rings) outlines.emplace_back(ring, grid_.units);
-    auto in_region = [&](const Cpt& p) {
-        bool in = false;
-        for (const ClipOutline& o : outlines) {
-            const int answer = o.locate(p.x, p.y);
-            if (answer == -1) return true;
-            in ^= answer == 1;
-        }
-        return in;
-    };
-    // Whether p lies in the region at least kOnEdge from its edge (each way along the axes): a
-    // segment from there to an end outside crosses the edge, never runs along it.
-    const double g = grown_by();
-    auto deep = [&](const Cpt& p) {
-        return in_region(p) && in_region({p.x - g, p.y}) && in_region({p.x + g, p.y}) && in_region({p.x, p.y - g}) &&
-               in_region({p.x, p.y + g});
-    };
-    // Where the segment from in (deep in the region) to out (outside) leaves it: far cheaper
-    // than the library's cut for the many ends that simply cross. A region of one upright
-    // rectangle (a page, a pattern's cell, a converter's box) gives the crossing on its edge, the
-    // other coordinate rounded to the grid as the cut rounds it; any other, by halving to a grid
-    // unit.
-    const ClipBox box = region.rings.size() == 1 ? box_of(region.rings[0]) : ClipBox{};
-    bool upright = box.any() && box.x0 < box.x1 && box.y0 < box.y1;
-    unsigned corners = 0;  // a bit for each corner met
-    for (size_t i = 0; upright && i < region.rings[0].size(); ++i) {
-        const Cpt& p = region.rings[0][i];
-        upright = (p.x == box.x0 || p.x == box.x1) && (p.y == box.y0 || p.y == box.y1);
-        corners |= 1u << ((p.x == box.x1) + 2 * (p.y == box.y1));
-    }
-    upright = upright && corners == 15;
-    auto on_grid = [&](double v) { return std::round(v * grid_.units) / grid_.units; };
-    auto leaving = [&](Cpt in, Cpt out) {
-        if (upright) {
-            const double dx = out.x - in.x, dy = out.y - in.y;
-            double t = 1;
-            int side = -1;  // 0 x0, 1 x1, 2 y0, 3 y1
-            auto limit = [&](double d, double from, double lo, double hi, int first) {
-                if (d < 0 && (lo - from) / d < t) t = (lo - from) / d, side = first;
-                if (d > 0 && (hi - from) / d < t) t = (hi - from) / d, side = first + 1;
-            };
-            limit(dx, in.x, box.x0, box.x1, 0);
-            limit(dy, in.y, box.y0, box.y1, 2);
-            if (side < 0) return out;
-            const double edge = side == 0 ? box.x0 : side == 1 ? box.x1 : side == 2 ? box.y0 : box.y1;
-            return side < 2 ? Cpt{edge, on_grid(in.y + t * dy)} : Cpt{on_grid(in.x + t * dx), edge};
-        }
-        const double unit = 1 / grid_.units;
-        for (int i = 0; i < 64 && std::hypot(out.x - in.x, out.y - in.y) > unit; ++i) {
-            const Cpt mid{(in.x + out.x) / 2, (in.y + out.y) / 2};
-            (in_region(mid) ? in : out) = mid;
-        }
-        return in;
-    };
+    const RegionProbe probe(region.rings, grid_.units, grown_by());
     std::vector<std::vector<Cpt>> segs;  // each end's segment left to the cut, from its inner point
     std::vector<End> ends;
     for (size_t k = 0; k < pieces->size(); ++k) {
@@ -765,8 +776,8 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
             const bool first = crossing(p.front()), last = crossing(p.back());
             if (n == 2 && first && last) {
                 const Cpt mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
-                if (deep(mid) && !in_region(p[0]) && !in_region(p[1])) {
-                    p = {leaving(mid, p[0]), leaving(mid, p[1])};
+                if (probe.deep(mid) && !probe.in(p[0]) && !probe.in(p[1])) {
+                    p = {probe.leaving(mid, p[0]), probe.leaving(mid, p[1])};
                 } else {
                     segs.push_back(p);
                     ends.push_back({&p, false, true});
@@ -777,8 +788,8 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
                 if (!(back ? last : first)) continue;
                 const Cpt& inner = back ? p[n - 2] : p[1];
                 Cpt& end = back ? p[n - 1] : p[0];
-                if (deep(inner) && !in_region(end)) {
-                    end = leaving(inner, end);
+                if (probe.deep(inner) && !probe.in(end)) {
+                    end = probe.leaving(inner, end);
                 } else {
                     segs.push_back({inner, end});
                     ends.push_back({&p, back, false});
@@ -834,6 +845,7 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
         if (!settle(ends[s], segs[s], by_seg[s], 0, 0)) again.push_back(s);
     if (again.empty()) return;
     // Each left moved by kOnEdge to either side of it.
+    const double g = grown_by();
     std::vector<std::vector<Cpt>> moved;
     std::vector<Cpt> shift;
     for (const size_t s : again) {
@@ -859,7 +871,7 @@ void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under
                 e.piece->clear();
             continue;
         }
-        if (!in_region(segs[s][0])) continue;
+        if (!probe.in(segs[s][0])) continue;
         if (e.back)
             e.piece->pop_back();
         else
