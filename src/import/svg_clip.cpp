@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,18 @@ namespace {
 constexpr double kClipUnitsPerMm = 200;
 // Segments this close (mm) lie on one line: a few grid units, as the cut rounds their ends.
 constexpr double kSameLine = 0.01;
+// Strokes are cut to their region grown by this much (mm): one lying on the region's edge is then
+// inside and kept (cut to the region itself, the library keeps some stretches along an edge and
+// drops others). Besides the grid's rounding it takes a producer's own: a CAD program's fitted
+// print clips to its page rounded to whole device dots, 0.06 mm inside the drawing's extreme
+// lines.
+constexpr double kOnEdge = 0.1;
+// Points this many grid units apart are one: the grid's rounding, once each way.
+constexpr double kNearUnits = 2;
+// A stretch of a stroke found only once its segment is moved onto the region by kOnEdge is one
+// along the region's edge when it is at least this long (mm): a line passing just outside a
+// corner gives a shorter one (0.2 mm at 45 degrees), which shows nothing.
+constexpr double kAlongEdge = 1;
 // What a point of a clip's region costs of the read's point budget: each is united, and later
 // met by every line near it, at the cost of several points read.
 constexpr uint64_t kRegionPointCost = 8;
@@ -96,6 +109,110 @@ bool ring_boolean(const Rings& a, const Rings* b, bool evenodd, const ClipGrid& 
     for (ClipBoolResult& r : res) out->push_back(std::move(r.points));
     return true;
 }
+
+// A path filled without a stroke carries a pen of its own while the read runs (not_read.h).
+bool filled(const Cpline& pl) { return is_fill_pen(pl.sp); }
+
+bool near_point(const Cpt& a, const Cpt& b, double tol) {
+    return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+}
+
+// The same points in turn, either way round.
+bool same_points(const std::vector<Cpt>& a, const std::vector<Cpt>& b) {
+    const size_t n = a.size();
+    if (b.size() != n) return false;
+    auto along = [&](bool back) {
+        for (size_t i = 0; i < n; ++i) {
+            const Cpt& q = b[back ? n - 1 - i : i];
+            if (a[i].x != q.x || a[i].y != q.y) return false;
+        }
+        return true;
+    };
+    return along(false) || along(true);
+}
+
+// A closed stroke whose start lies in the region is cut into pieces two of which meet there:
+// they are one piece, as the stroke runs on through its start.
+void join_at_start(const std::vector<Cpt>& line, double tol, std::vector<std::vector<Cpt>>* pieces) {
+    const Cpt& s = line.front();
+    auto at_start = [&](const std::vector<Cpt>& p) {
+        return near_point(p.front(), s, tol) || near_point(p.back(), s, tol);
+    };
+    const auto i = std::find_if(pieces->begin(), pieces->end(), at_start);
+    if (i == pieces->end()) return;
+    const auto j = std::find_if(i + 1, pieces->end(), at_start);
+    if (j == pieces->end()) return;
+    if (near_point(i->front(), s, tol)) std::reverse(i->begin(), i->end());
+    if (near_point(j->back(), s, tol)) std::reverse(j->begin(), j->end());
+    i->insert(i->end(), j->begin() + 1, j->end());
+    pieces->erase(j);
+}
+
+// A clip's region looked at point by point, for the ends of strokes cut to it grown by depth:
+// whether a point is in it or on its edge (even-odd, as the cut fills it; off the grid is
+// outside), whether it lies at least depth inside (each way along the axes: a segment from there
+// to a point outside crosses the edge, never runs along it), and where such a segment leaves it.
+class RegionProbe {
+public:
+    RegionProbe(const Rings& rings, double units, double depth) : units_(units), depth_(depth) {
+        for (const auto& ring : rings) outlines_.emplace_back(ring, units);
+        box_ = rings.size() == 1 ? box_of(rings[0]) : ClipBox{};
+        upright_ = box_.any() && box_.x0 < box_.x1 && box_.y0 < box_.y1;
+        unsigned corners = 0;  // a bit for each corner met
+        for (size_t i = 0; upright_ && i < rings[0].size(); ++i) {
+            const Cpt& p = rings[0][i];
+            upright_ = (p.x == box_.x0 || p.x == box_.x1) && (p.y == box_.y0 || p.y == box_.y1);
+            corners |= 1u << ((p.x == box_.x1) + 2 * (p.y == box_.y1));
+        }
+        upright_ = upright_ && corners == 15;
+    }
+    bool in(const Cpt& p) const {
+        bool in = false;
+        for (const ClipOutline& o : outlines_) {
+            const int answer = o.locate(p.x, p.y);
+            if (answer == -1) return true;
+            in ^= answer == 1;
+        }
+        return in;
+    }
+    bool deep(const Cpt& p) const {
+        const double g = depth_;
+        return in(p) && in({p.x - g, p.y}) && in({p.x + g, p.y}) && in({p.x, p.y - g}) && in({p.x, p.y + g});
+    }
+    // Where the segment from a (deep in the region) to b (outside) leaves it: far cheaper
+    // than the library's cut for the many ends that simply cross. A region of one upright
+    // rectangle (a page, a pattern's cell, a converter's box) gives the crossing on its edge, the
+    // other coordinate rounded to the grid as the cut rounds it; any other, by halving to a grid
+    // unit.
+    Cpt leaving(Cpt a, Cpt b) const {
+        if (upright_) {
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            double t = 1;
+            int side = -1;  // 0 x0, 1 x1, 2 y0, 3 y1
+            auto limit = [&](double d, double from, double lo, double hi, int first) {
+                if (d < 0 && (lo - from) / d < t) t = (lo - from) / d, side = first;
+                if (d > 0 && (hi - from) / d < t) t = (hi - from) / d, side = first + 1;
+            };
+            limit(dx, a.x, box_.x0, box_.x1, 0);
+            limit(dy, a.y, box_.y0, box_.y1, 2);
+            if (side < 0) return b;
+            auto on_grid = [&](double v) { return std::round(v * units_) / units_; };
+            const double edge = side == 0 ? box_.x0 : side == 1 ? box_.x1 : side == 2 ? box_.y0 : box_.y1;
+            return side < 2 ? Cpt{edge, on_grid(a.y + t * dy)} : Cpt{on_grid(a.x + t * dx), edge};
+        }
+        for (int i = 0; i < 64 && std::hypot(b.x - a.x, b.y - a.y) > 1 / units_; ++i) {
+            const Cpt mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            (in(mid) ? a : b) = mid;
+        }
+        return a;
+    }
+
+private:
+    std::vector<ClipOutline> outlines_;
+    double units_, depth_;
+    ClipBox box_;
+    bool upright_ = false;
+};
 
 // Straight segments of one pen that lie on one line, within tol, and overlap or meet are cut as
 // one: the converter's page draws each cell of a tiling pattern whole, without the cell's
@@ -278,12 +395,16 @@ public:
     void run();
 
 private:
-    // The polylines drawn under one region, with the piece each is in (from first_ on).
+    // The polylines drawn under one region, with the piece each is in (from first_ on) and
+    // whether it is cut as a fill.
     struct Under {
         std::vector<const std::vector<Cpt>*> lines;
         std::vector<const Cpline*> pl;
         std::vector<size_t> piece;
+        std::vector<char> filled;
     };
+    // The pieces of each stroke under one region, by its place in Under.
+    using StrokePieces = std::vector<std::vector<std::vector<Cpt>>>;
     // What becomes of each piece under a clip: kept as it is, taken back, or replaced by its
     // polylines inside.
     enum : unsigned char { kKeep, kDrop, kReplace };
@@ -298,7 +419,11 @@ private:
     ClipRegion use_region(size_t u, int outer);
     Under gather(size_t r);
     void cut_under(size_t r);
+    void find_outlined_fills();
+    // kOnEdge in the drawing's units.
+    double grown_by() const { return kOnEdge * kClipUnitsPerMm / grid_.units; }
     void keep_inside(const ClipRegion& region, const Under& under, std::vector<ClipBoolResult>& cut);
+    void trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces);
     void join_segments(const Under& under);
     void name_failures();
     void put_back();
@@ -320,7 +445,8 @@ private:
     // A replaced piece's polylines that lie whole in the region, not copied unless it is replaced.
     std::vector<std::vector<const Cpline*>> kept_whole_;
     std::vector<std::vector<int>> named_;  // the uses whose content is taken back, by region
-    int failed_rings_ = 0;                 // closed polylines the library could not cut
+    int failed_rings_ = 0;                 // fills the library could not cut
+    std::unordered_set<const Cpline*> outlined_fills_;  // cut as strokes (find_outlined_fills)
     bool changed_ = false;
 };
 
@@ -333,6 +459,7 @@ void SvgReader::ClipPass::run() {
     find_needed();
     if (!build_regions()) return;
     first_ = r_.clip_runs_.front().first, end_ = r_.clip_runs_.back().end;
+    find_outlined_fills();
     fate_.assign(end_ - first_, kKeep);
     replaced_.resize(end_ - first_);
     kept_whole_.resize(end_ - first_);
@@ -504,49 +631,91 @@ SvgReader::ClipPass::Under SvgReader::ClipPass::gather(size_t r) {
 }
 
 void SvgReader::ClipPass::cut_under(size_t r) {
-    const Under under = gather(r);
+    Under under = gather(r);
     if (under.lines.empty()) return;
     changed_ = true;
+    for (const Cpline* pl : under.pl) under.filled.push_back(filled(*pl) && !outlined_fills_.count(pl));
     const ClipRegion& region = regions_[r];
     std::vector<ClipBoolResult> cut;
+    Rings grown;
     std::vector<const std::vector<Cpt>*> rings;
     int64_t vertices = 0;
-    for (const auto& ring : region.rings) {
-        rings.push_back(&ring);
-        vertices += static_cast<int64_t>(ring.size());
-    }
+    for (const auto& ring : region.rings) vertices += static_cast<int64_t>(ring.size());
     for (const std::vector<Cpt>* line : under.lines) vertices += static_cast<int64_t>(line->size());
     // A cut of a few lines stays on this thread, as the other pool operations do.
     const vorn::StayOnCaller small(kGeometryVertexWork * vertices);
-    if (!region.why && clip_open_lines(under.lines, rings, grid_, 0, &cut)) {
-        regions_[r].why = &kClipFailed;
-        for (const ClipRun& run : r_.clip_runs_)
-            if (region_of_[run.clip] == static_cast<int>(r)) named_[r].push_back(run.clip);
+    if (!region.why) {
+        std::vector<ClipOffsetPath> outline;
+        for (const auto& ring : region.rings) outline.push_back({&ring, 0});
+        const bool failed = clip_offset(outline, 2, grown_by(), grid_, 0, &grown, 1) != 0;
+        for (const auto& ring : grown) rings.push_back(&ring);
+        if (failed || clip_open_lines(under.lines, rings, grid_, 0, &cut)) {
+            regions_[r].why = &kClipFailed;
+            for (const ClipRun& run : r_.clip_runs_)
+                if (region_of_[run.clip] == static_cast<int>(r)) named_[r].push_back(run.clip);
+        }
     }
     if (regions_[r].why) return;
     keep_inside(region, under, cut);
     join_segments(under);
 }
 
-// What of each polyline lies in the region. A closed polyline whose outline is cut, or that may
-// hold the region, keeps the parts of its inside in the region, closed.
+// A fill whose outline the file strokes as well is cut as that stroke is, so that the two still
+// draw one outline: the PDF converter writes the two apart, each under a clip of its own box.
+void SvgReader::ClipPass::find_outlined_fills() {
+    const auto& pieces = r_.e_.m_pieces;
+    std::vector<const Cpline*> fills;
+    for (size_t i = first_; i < end_; ++i)
+        for (const auto& pl : pieces[i]->plines)
+            if (filled(*pl) && !pl->points.empty()) fills.push_back(pl.get());
+    if (fills.empty()) return;  // most drawings: their strokes need no index
+    std::map<std::tuple<size_t, double, double>, std::vector<const Cpline*>> strokes;  // by count and an end
+    auto key = [](const std::vector<Cpt>& p, bool back) {
+        const Cpt& q = back ? p.back() : p.front();
+        return std::make_tuple(p.size(), q.x, q.y);
+    };
+    for (size_t i = first_; i < pieces.size(); ++i)
+        for (const auto& pl : pieces[i]->plines)
+            if (!filled(*pl) && !pl->points.empty()) strokes[key(pl->points, false)].push_back(pl.get());
+    for (const Cpline* f : fills)
+        for (const bool back : {false, true}) {
+            auto it = strokes.find(key(f->points, back));
+            if (it != strokes.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                   [&](const Cpline* s) { return same_points(f->points, s->points); }))
+                outlined_fills_.insert(f);
+        }
+}
+
+// What of each polyline lies in the region. A stroke, open or closed, keeps the open pieces of
+// it that lie in the region or on its edge. A fill whose outline is cut, or that may hold the
+// region, keeps the outlines of its inside in the region, closed: the region's edge is the
+// fill's edge there.
 void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& under, std::vector<ClipBoolResult>& cut) {
     const auto& lines = under.lines;
     const auto& line_pl = under.pl;
     const auto& line_piece = under.piece;
     std::vector<char> whole(lines.size(), 0), met(lines.size(), 0);
+    StrokePieces pieces(lines.size());
     for (ClipBoolResult& c : cut) {
         const size_t k = static_cast<size_t>(c.line);
         met[k] = 1;
-        if (c.whole) {
+        if (c.whole)
             whole[k] = 1;
-            continue;
+        else if (!under.filled[k])
+            pieces[k].push_back(std::move(c.points));
+    }
+    trim_ends(region, under, &pieces);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (whole[k] || under.filled[k]) continue;
+        if (pieces[k].size() > 1 && closes(*line_pl[k], 0))
+            join_at_start(*lines[k], kNearUnits / grid_.units, &pieces[k]);
+        for (std::vector<Cpt>& points : pieces[k]) {
+            if (points.size() < 2) continue;
+            Cpline pl;
+            pl.sp = line_pl[k]->sp;
+            pl.points = std::move(points);
+            replaced_[line_piece[k]].push_back(std::move(pl));
         }
-        if (closes(*line_pl[k], 0)) continue;
-        Cpline pl;
-        pl.sp = line_pl[k]->sp;
-        pl.points = std::move(c.points);
-        replaced_[line_piece[k]].push_back(std::move(pl));
     }
     for (size_t k = 0; k < lines.size(); ++k) {
         const size_t i = line_piece[k];
@@ -558,7 +727,7 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
                 kept_whole_[i].push_back(line_pl[k]);
             continue;
         }
-        if (!closes(*line_pl[k], 0)) continue;
+        if (!under.filled[k]) continue;
         if (!met[k] && !box_of(*lines[k]).overlaps(region.box)) continue;
         Rings inside;
         if (!ring_boolean(Rings{*lines[k]}, &region.rings, false, grid_, &inside)) {
@@ -577,6 +746,137 @@ void SvgReader::ClipPass::keep_inside(const ClipRegion& region, const Under& und
     for (size_t k = 0; k < lines.size(); ++k) fate_[line_piece[k]] = kKeep;
     for (size_t k = 0; k < lines.size(); ++k)
         if (!whole[k]) fate_[line_piece[k]] = kReplace;
+}
+
+// Where a stroke crosses the region's edge, its piece of the grown region ends up to kOnEdge
+// beyond it: such an end (one that is not the stroke's own) is brought back to where its segment
+// leaves the region itself. A segment that does not simply cross is cut by the library: one that
+// runs along the edge just outside is cut moved onto the region by kOnEdge, either way, and moved
+// back (a stretch of at least kAlongEdge); one that leaves the region at its inner end ends
+// there; a segment both of whose ends cross and that neither cut tells is kept when it is as long
+// as kAlongEdge, else dropped; any other end stays, as does every end when a cut fails.
+void SvgReader::ClipPass::trim_ends(const ClipRegion& region, const Under& under, StrokePieces* pieces) {
+    const double tol = kNearUnits / grid_.units;
+    struct End {
+        std::vector<Cpt>* piece;
+        bool back;  // the piece's last point, else its first
+        bool both;  // a segment both of whose ends are crossings: the piece is the segment's cut
+    };
+    const RegionProbe probe(region.rings, grid_.units, grown_by());
+    std::vector<std::vector<Cpt>> segs;  // each end's segment left to the cut, from its inner point
+    std::vector<End> ends;
+    for (size_t k = 0; k < pieces->size(); ++k) {
+        const std::vector<Cpt>& line = *under.lines[k];
+        auto crossing = [&](const Cpt& p) {
+            return !near_point(p, line.front(), tol) && !near_point(p, line.back(), tol);
+        };
+        for (std::vector<Cpt>& p : (*pieces)[k]) {
+            const size_t n = p.size();
+            if (n < 2) continue;
+            const bool first = crossing(p.front()), last = crossing(p.back());
+            if (n == 2 && first && last) {
+                const Cpt mid{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
+                if (probe.deep(mid) && !probe.in(p[0]) && !probe.in(p[1])) {
+                    p = {probe.leaving(mid, p[0]), probe.leaving(mid, p[1])};
+                } else {
+                    segs.push_back(p);
+                    ends.push_back({&p, false, true});
+                }
+                continue;
+            }
+            for (const bool back : {false, true}) {
+                if (!(back ? last : first)) continue;
+                const Cpt& inner = back ? p[n - 2] : p[1];
+                Cpt& end = back ? p[n - 1] : p[0];
+                if (probe.deep(inner) && !probe.in(end)) {
+                    end = probe.leaving(inner, end);
+                } else {
+                    segs.push_back({inner, end});
+                    ends.push_back({&p, back, false});
+                }
+            }
+        }
+    }
+    std::vector<const std::vector<Cpt>*> rings;
+    for (const auto& ring : region.rings) rings.push_back(&ring);
+    // The pieces of each segment in the region, moved by (dx, dy) first and back after; false
+    // when the cut fails.
+    auto cut_moved = [&](const std::vector<std::vector<Cpt>>& moved,
+                         std::vector<std::vector<std::vector<Cpt>>>* by_seg) {
+        std::vector<const std::vector<Cpt>*> ptrs;
+        for (const auto& m : moved) ptrs.push_back(&m);
+        std::vector<ClipBoolResult> cut;
+        if (clip_open_lines(ptrs, rings, grid_, 0, &cut)) return false;
+        by_seg->assign(moved.size(), {});
+        for (ClipBoolResult& c : cut)
+            if (c.points.size() >= 2) (*by_seg)[static_cast<size_t>(c.line)].push_back(std::move(c.points));
+        return true;
+    };
+    // An end set from the pieces of its segment moved by (dx, dy); false when they do not tell it.
+    const double along = kAlongEdge * kClipUnitsPerMm / grid_.units;
+    auto settle = [&](const End& e, const std::vector<Cpt>& seg, const std::vector<std::vector<Cpt>>& cut, double dx,
+                      double dy) {
+        auto back = [&](Cpt p) { return p.x -= dx, p.y -= dy, p; };
+        // Moved, the stretch must be long enough to run along the edge.
+        const double least = dx == 0 && dy == 0 ? 0 : along;
+        auto short_of = [&](const Cpt& a, const Cpt& b) {
+            return near_point(a, b, tol) || std::hypot(a.x - b.x, a.y - b.y) < least;
+        };
+        if (e.both) {
+            if (cut.size() != 1 || short_of(cut[0].front(), cut[0].back())) return false;
+            *e.piece = {back(cut[0].front()), back(cut[0].back())};
+            return true;
+        }
+        const Cpt inner{seg[0].x + dx, seg[0].y + dy};
+        for (const std::vector<Cpt>& q : cut) {
+            const bool from_front = near_point(q.front(), inner, tol);
+            if (!from_front && !near_point(q.back(), inner, tol)) continue;
+            const Cpt& out = from_front ? q.back() : q.front();
+            if (short_of(out, inner)) continue;
+            (e.back ? e.piece->back() : e.piece->front()) = back(out);
+            return true;
+        }
+        return false;
+    };
+    std::vector<std::vector<std::vector<Cpt>>> by_seg;
+    if (segs.empty() || !cut_moved(segs, &by_seg)) return;
+    std::vector<size_t> again;
+    for (size_t s = 0; s < segs.size(); ++s)
+        if (!settle(ends[s], segs[s], by_seg[s], 0, 0)) again.push_back(s);
+    if (again.empty()) return;
+    // Each left moved by kOnEdge to either side of it.
+    const double g = grown_by();
+    std::vector<std::vector<Cpt>> moved;
+    std::vector<Cpt> shift;
+    for (const size_t s : again) {
+        const Cpt &a = segs[s][0], &b = segs[s][1];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        for (const double side : {g, -g}) {
+            const Cpt d = len > 0 ? Cpt{-(b.y - a.y) / len * side, (b.x - a.x) / len * side} : Cpt{0, 0};
+            moved.push_back({{a.x + d.x, a.y + d.y}, {b.x + d.x, b.y + d.y}});
+            shift.push_back(d);
+        }
+    }
+    if (!cut_moved(moved, &by_seg)) return;
+    for (size_t i = 0; i < again.size(); ++i) {
+        const size_t s = again[i];
+        const End& e = ends[s];
+        if (settle(e, segs[s], by_seg[2 * i], shift[2 * i].x, shift[2 * i].y) ||
+            settle(e, segs[s], by_seg[2 * i + 1], shift[2 * i + 1].x, shift[2 * i + 1].y))
+            continue;
+        // A segment outside the region by no more than kOnEdge: along its edge when long, else
+        // one passing a corner.
+        if (e.both) {
+            if (std::hypot(e.piece->back().x - e.piece->front().x, e.piece->back().y - e.piece->front().y) < along)
+                e.piece->clear();
+            continue;
+        }
+        if (!probe.in(segs[s][0])) continue;
+        if (e.back)
+            e.piece->pop_back();
+        else
+            e.piece->erase(e.piece->begin());
+    }
 }
 
 // The straight segments left under one region that lie on one line are cut as one.
