@@ -19,6 +19,7 @@
 #include "geometry/holding_boxes.h"
 #include "geometry/path_group.h"
 #include "operations/drawing_passes.h"
+#include "operations/outline_forest.h"
 #include "operations/point_grids.h"
 #include "operations/pool_passes.h"
 #include "platform/parallel.h"
@@ -519,6 +520,10 @@ public:
                 if (closed_test_writes(*pl, 1)) return false;
         vorn::gather_ahead_tally().by_owners += 1;
         read();
+        if (by_forest()) {
+            apply();
+            return true;
+        }
         if (!find_turns() || !settle_owners()) return true;
         apply();
         return true;
@@ -757,6 +762,13 @@ private:
         int piece, place, g;
     };
 
+    bool step_before(const Step& a, const Step& b, bool flip) const {
+        if (a.piece != b.piece) return (a.piece > b.piece) != flip;
+        const bool ha = a.place >= 0, hb = b.place >= 0;  // still where it was read
+        if (ha != hb) return (down_ ? hb : ha) != flip;
+        return ha && a.place != b.place && (down_ ? a.place > b.place : a.place < b.place) != flip;
+    }
+
     // Orders the run t by where its polylines stood before the moves at depth d (d >= 1), as
     // the moves order them: by the piece each came from (the last first), those a piece was
     // read with before those moved into it, the read ones by their place. Taken from the last
@@ -769,12 +781,7 @@ private:
             const int g = kept[j], k = moved_by(g, d);
             steps_.push_back({k >= 0 ? k : piece_[g], k >= 0 ? -1 : g - first_[piece_[g]], g});
         }
-        std::sort(steps_.begin(), steps_.end(), [&](const Step& a, const Step& b) {
-            if (a.piece != b.piece) return (a.piece > b.piece) != flip;
-            const bool ha = a.place >= 0, hb = b.place >= 0;  // still where it was read
-            if (ha != hb) return (down_ ? hb : ha) != flip;
-            return ha && a.place != b.place && (down_ ? a.place > b.place : a.place < b.place) != flip;
-        });
+        std::sort(steps_.begin(), steps_.end(), [&](const Step& a, const Step& b) { return step_before(a, b, flip); });
         for (size_t j = 0; j < steps_.size();) {
             size_t end = j + 1;
             if (steps_[j].place < 0)
@@ -862,19 +869,260 @@ private:
         return lines_box_.find_held(grown_[i], took);
     }
 
+    // Where every piece holds one polyline and no two polylines cross or come near, what holds
+    // a polyline is the chain of closed outlines around it: the turns that move it are the
+    // turns among its ancestors, and two chains differ first below the ancestor they share.
+    // Then the owners and the order come from the forest in n log n; false, having changed
+    // nothing, where the polylines must be looked at pair by pair.
+    bool by_forest() {
+        const int n = e_.piece_count();
+        for (int i = 0; i < n; ++i)
+            if (e_.m_pieces[i]->count() > 1) return false;
+        std::vector<ForestLine> lines;
+        std::vector<int> line_of;  // the polyline of each node
+        node_.assign(lines_.size(), -1);
+        for (size_t g = 0; g < lines_.size(); ++g) {
+            if (!item_[g]) continue;
+            node_[g] = static_cast<int>(lines.size());
+            line_of.push_back(static_cast<int>(g));
+            lines.push_back({&lines_[g]->points, closes(*lines_[g], 1) != 0});
+        }
+        auto parents = outline_forest(lines, kApart);
+        if (!parents) return false;
+        const int m = static_cast<int>(lines.size());
+        kept_.assign(n, {});
+        last_.assign(lines_.size(), -1);
+        up_.assign(1, std::move(*parents));
+        // Parents before children, with their depths and places in a walk of the forest.
+        std::vector<std::vector<int>> children(m);
+        std::vector<int> order;
+        order.reserve(m);
+        for (int v = 0; v < m; ++v) {
+            if (up_[0][v] < 0) order.push_back(v);
+            else children[up_[0][v]].push_back(v);
+        }
+        depth_.assign(m, 0);
+        for (size_t k = 0; k < order.size(); ++k)
+            for (int c : children[order[k]]) {
+                depth_[c] = depth_[order[k]] + 1;
+                order.push_back(c);
+            }
+        std::vector<int> in(m), out(m);
+        int clock = 0;
+        std::vector<std::pair<int, size_t>> walk;
+        for (int root = 0; root < m; ++root) {
+            if (up_[0][root] >= 0) continue;
+            walk.push_back({root, 0});
+            in[root] = clock++;
+            while (!walk.empty()) {
+                auto& [v, next] = walk.back();
+                if (next < children[v].size()) {
+                    const int c = children[v][next++];
+                    in[c] = clock++;
+                    walk.push_back({c, 0});
+                } else {
+                    out[v] = clock;
+                    walk.pop_back();
+                }
+            }
+        }
+        // The turns in piece order: a piece's polyline has one when no turn before it holds it.
+        std::vector<int> marks(static_cast<size_t>(m) + 1, 0);  // turns over each place of the walk
+        const auto mark = [&](int at, int add) {
+            for (++at; at <= m; at += at & -at) marks[at] += add;
+        };
+        const auto marked = [&](int at) {
+            int sum = 0;
+            for (++at; at > 0; at -= at & -at) sum += marks[at];
+            return sum;
+        };
+        piece_turn_.assign(m, -1);
+        for (int i = 0; i < n; ++i) {
+            if (e_.m_pieces[i]->count() == 0) continue;
+            const int g = first_[i], v = node_[g];
+            if (v >= 0 && marked(in[v]) > 0) {
+                lost_front_[i] = 1;
+                continue;
+            }
+            front_[i] = g;
+            if (v < 0 || !lines[v].closed || lines_[g]->sp == 0) continue;
+            floor_[g] = i;
+            turn_[i] = g;
+            const Box& o = boxes_[g];
+            grown_[i] = {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
+            turns_.push_back(i);
+            piece_turn_[v] = i;
+            mark(in[v], 1);
+            mark(out[v], -1);
+        }
+        // Ancestor tables: 2^j steps up, and the latest turn among the 2^j nodes from a node up.
+        most_.assign(1, piece_turn_);
+        for (int j = 1; (1 << j) <= m; ++j) {
+            const std::vector<int>& u = up_[j - 1];
+            const std::vector<int>& t = most_[j - 1];
+            std::vector<int> u2(m, -1), t2(t);
+            for (int v = 0; v < m; ++v)
+                if (u[v] >= 0) {
+                    u2[v] = u[u[v]];
+                    t2[v] = std::max(t[v], t[u[v]]);
+                }
+            up_.push_back(std::move(u2));
+            most_.push_back(std::move(t2));
+        }
+        // The turns over each node (itself too), as a tree of piece numbers shared with its parent's.
+        turns_over_.assign(m, 0);
+        tree_.assign(1, {0, 0, 0});
+        pieces_ = n;
+        for (int v : order) {
+            const int from = up_[0][v] < 0 ? 0 : turns_over_[up_[0][v]];
+            turns_over_[v] = piece_turn_[v] < 0 ? from : add_turn(from, 0, n, piece_turn_[v]);
+        }
+        forest_ = true;
+        // The last turn over each polyline keeps it. The next turn over it holds it in every
+        // reading of the drawing the sweep allows: one test each settles that the sweep read it
+        // as the tests do, else the pairs decide after all.
+        forest_took_.assign(n, 0);
+        std::vector<int> below(m, -1);  // the latest last turn of a node's descendants
+        std::vector<int> near_turn(m, -1);  // the nearest node over it with a turn
+        for (int v : order)
+            if (const int p = up_[0][v]; p >= 0) near_turn[v] = piece_turn_[p] >= 0 ? p : near_turn[p];
+        for (int v = 0; v < m; ++v) {
+            const int g = line_of[v];
+            last_[g] = path_latest(up_[0][v], depth_[v]);
+            if (last_[g] < 0) continue;
+            if ((v & 255) == 255 && vorn::stop_requested()) return undo_forest();
+            if (!holds(piece_turn_[near_turn[v]], g)) return undo_forest();
+            kept_[last_[g]].push_back(g);
+        }
+        for (size_t k = order.size(); k-- > 0;) {
+            const int v = order[k], p = up_[0][v];
+            if (p >= 0) below[p] = std::max({below[p], below[v], last_[line_of[v]]});
+        }
+        for (int v = 0; v < m; ++v)
+            if (piece_turn_[v] >= 0) forest_took_[piece_turn_[v]] = below[v] > piece_turn_[v];
+        for (int i = 0; i < n; ++i) {
+            if ((i & 255) == 255 && vorn::stop_requested()) return undo_forest();
+            if (kept_[i].empty()) continue;
+            forest_took_[i] = 1;
+            std::sort(kept_[i].begin(), kept_[i].end(), [&](int a, int b) { return forest_before(a, b); });
+        }
+        return true;
+    }
+
+    // Back to the state read() left, for the pass of pairs.
+    bool undo_forest() {
+        const int n = e_.piece_count();
+        forest_ = false;
+        turn_.assign(n, -1);
+        front_.assign(n, -1);
+        lost_front_.assign(n, 0);
+        std::fill(floor_.begin(), floor_.end(), 0);
+        std::fill(last_.begin(), last_.end(), -1);
+        turns_.clear();
+        kept_.assign(n, {});
+        std::fill(tests_.begin(), tests_.end(), nullptr);
+        return vorn::stop_requested();
+    }
+
+    // A node of the tree of piece numbers: how many of [lo, hi) it holds, and its halves.
+    struct TurnNode {
+        int count, low, high;
+    };
+    int add_turn(int from, int lo, int hi, int piece) {
+        const TurnNode f = tree_[from];
+        tree_.push_back({f.count + 1, f.low, f.high});
+        const int made = static_cast<int>(tree_.size()) - 1;
+        if (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            if (piece < mid) {
+                const int c = add_turn(f.low, lo, mid, piece);
+                tree_[made].low = c;
+            } else {
+                const int c = add_turn(f.high, mid, hi, piece);
+                tree_[made].high = c;
+            }
+        }
+        return made;
+    }
+    // The turns of tree t after piece p.
+    int turns_after(int t, int lo, int hi, int p) const {
+        if (t == 0 || hi - 1 <= p) return 0;
+        if (lo > p) return tree_[t].count;
+        const int mid = lo + (hi - lo) / 2;
+        return turns_after(tree_[t].low, lo, mid, p) + turns_after(tree_[t].high, mid, hi, p);
+    }
+    // The latest turn of tree t before piece p, or -1.
+    int turn_before(int t, int lo, int hi, int p) const {
+        if (t == 0 || lo >= p) return -1;
+        if (hi - lo == 1) return lo;
+        const int mid = lo + (hi - lo) / 2;
+        const int right = turn_before(tree_[t].high, mid, hi, p);
+        return right >= 0 ? right : turn_before(tree_[t].low, lo, mid, p);
+    }
+
+    // The latest turn among `count` nodes from v up, or -1.
+    int path_latest(int v, int count) const {
+        int best = -1;
+        for (int j = 0; count > 0 && v >= 0; ++j, count >>= 1)
+            if (count & 1) {
+                best = std::max(best, most_[j][v]);
+                v = up_[j][v];
+            }
+        return best;
+    }
+    int lowest_common(int a, int b) const {
+        if (depth_[a] < depth_[b]) std::swap(a, b);
+        for (int j = static_cast<int>(up_.size()) - 1; j >= 0; --j)
+            if (depth_[a] - (1 << j) >= depth_[b]) a = up_[j][a];
+        if (a == b) return a;
+        for (int j = static_cast<int>(up_.size()) - 1; j >= 0; --j)
+            if (up_[j][a] != up_[j][b]) a = up_[j][a], b = up_[j][b];
+        return up_[0][a];
+    }
+
+    // order_at's order of two polylines one turn keeps, at the first depth their chains differ.
+    bool forest_before(int g, int h) const {
+        const int a = node_[g], b = node_[h], l = lowest_common(a, b);
+        int own_g, own_h, shared;  // the latest turn over each alone; the node over both
+        if (l == b) {
+            own_g = path_latest(up_[0][a], depth_[a] - depth_[b]), own_h = -1, shared = up_[0][b];
+        } else if (l == a) {
+            own_g = -1, own_h = path_latest(up_[0][b], depth_[b] - depth_[a]), shared = up_[0][a];
+        } else {
+            own_g = path_latest(up_[0][a], depth_[a] - depth_[l] - 1);
+            own_h = path_latest(up_[0][b], depth_[b] - depth_[l] - 1);
+            shared = l;
+        }
+        const int tree = shared < 0 ? 0 : turns_over_[shared];
+        Step sg{piece_[g], g - first_[piece_[g]], g}, sh{piece_[h], h - first_[piece_[h]], h};
+        size_t d = 0;
+        if (own_g < 0 && own_h < 0) {
+            d = static_cast<size_t>(tree_[tree].count);
+        } else {
+            const int top = std::max(own_g, own_h);
+            d = static_cast<size_t>(turns_after(tree, 0, pieces_, top));
+            const int next = std::max(turn_before(tree, 0, pieces_, top), std::min(own_g, own_h));
+            Step& mine = own_g > own_h ? sg : sh;
+            Step& other = own_g > own_h ? sh : sg;
+            mine = {top, -1, mine.g};
+            if (next >= 0) other = {next, -1, other.g};
+        }
+        return step_before(sg, sh, down_ && d % 2 == 0);
+    }
+
     void apply() {
         const int n = e_.piece_count();
         std::vector<std::unique_ptr<Cpline>> all(lines_.size());
         std::vector<char> gone(n, 0);
         bool changed = false;
-        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && chains_[g].found > 0;
+        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && last_[g] >= 0;
         if (!changed) return;
         // What each turn took is asked before anything moves: on a crowded sheet the asking
         // takes a while, and a stop then still finds the drawing as it was.
         std::vector<char> took(n, 0);
         for (int i = 0; i < n; ++i) {
             if ((i & 255) == 255 && vorn::stop_requested()) return;
-            took[i] = took_any(i);
+            took[i] = forest_ ? forest_took_[i] != 0 : took_any(i);
         }
         if (!e_.m_pending_edit) e_.begin_edit(1);
         e_.drop_head_lists();
@@ -886,12 +1134,12 @@ private:
             bool lost = false;
             p.plines.clear();
             for (int g = first_[i]; g < first_[i + 1]; ++g) {
-                if (item_[g] && chains_[g].found > 0) lost = true;
+                if (item_[g] && last_[g] >= 0) lost = true;
                 else p.plines.push_back(std::move(all[g]));
             }
             for (int g : kept_[i]) p.plines.push_back(std::move(all[g]));
             const int f = front_[i];
-            const bool lost_after = f >= 0 && item_[f] && chains_[f].found > 0;
+            const bool lost_after = f >= 0 && item_[f] && last_[f] >= 0;
             if (lost_after) p.outer_first = 0;
             else if (took[i]) p.outer_first = 1;
             else if (lost_front_[i]) p.outer_first = 0;
@@ -936,6 +1184,14 @@ private:
     std::vector<Step> steps_;  // order_at's
     std::deque<OutlineContains> made_;
     std::vector<OutlineContains*> tests_;  // by turn, made at its first test
+    bool forest_ = false;                      // settled by by_forest
+    std::vector<int> node_;                    // polyline g's node, or -1
+    std::vector<std::vector<int>> up_, most_;  // by 2^j steps: the node there; the latest turn
+    std::vector<int> depth_, piece_turn_;      // a node's depth, and its piece when it has a turn
+    std::vector<int> turns_over_;              // the tree of the turns over a node, itself too
+    std::vector<TurnNode> tree_;
+    int pieces_ = 0;
+    std::vector<char> forest_took_;
 };
 
 }  // namespace
