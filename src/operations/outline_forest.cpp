@@ -12,8 +12,6 @@
 #include <utility>
 
 #include "platform/work.h"
-#include <cstdio>
-#define FAIL(w) (std::fprintf(stderr, "forest: %s\n", w), std::nullopt)
 
 namespace {
 
@@ -35,8 +33,8 @@ class Sweep {
 public:
     Sweep(const std::vector<ForestLine>& lines, double apart) : lines_(lines), apart_(apart) {}
 
-    std::optional<std::vector<int>> run() {
-        if (!read()) return FAIL("L39");
+    std::optional<OutlineForest> run() {
+        if (!read()) return std::nullopt;
         const size_t n = lines_.size();
         std::vector<int> starts(segs_.size()), ends, asks(n);
         for (size_t s = 0; s < segs_.size(); ++s) {
@@ -60,35 +58,37 @@ public:
             // Segments that end here leave first: one that ends where another begins never meets it.
             for (; e < ends.size() && segs_[ends[e]].x1 == x; ++e) {
                 if ((++steps & 4095) == 0 && vorn::stop_requested()) return std::nullopt;
-                if (!erase(status, ends[e])) return FAIL("L63");
+                if (!erase(status, ends[e])) return std::nullopt;
             }
             // A line's leftmost point lies where the segment over it says, before its own come in.
             for (; q < asks.size() && left_[asks[q]].x == x; ++q) {
                 const int i = asks[q];
                 probe_ = left_[i];
                 const auto above = status.upper_bound(kProbe);
-                if (bad_) return FAIL("L70");
+                if (bad_) return std::nullopt;
                 if (above != status.end()) {
-                    if (near_point(*above, probe_)) { fprintf(stderr, "near %g %g d=%g\n", probe_.x, probe_.y, point_seg(probe_.x, probe_.y, segs_[*above])); return FAIL("L72"); }
+                    if (!apart_from(*above, i)) return std::nullopt;
                     parent_[i] = region_below(*above);
                 }
-                if (above != status.begin() && near_point(*std::prev(above), probe_)) return FAIL("L75");
+                if (above != status.begin() && !apart_from(*std::prev(above), i)) return std::nullopt;
             }
             for (; s < starts.size() && segs_[starts[s]].x0 == x; ++s) {
                 if ((++steps & 4095) == 0 && vorn::stop_requested()) return std::nullopt;
                 const int id = starts[s];
                 const auto [it, fresh] = status.insert(id);
-                if (bad_ || !fresh) return FAIL("L81");
+                if (bad_ || !fresh) return std::nullopt;
                 at_[id] = it;
-                if (it != status.begin() && !apart(*std::prev(it), id)) return FAIL("L83");
-                if (std::next(it) != status.end() && !apart(id, *std::next(it))) return FAIL("L84");
+                if (it != status.begin() && !apart(*std::prev(it), id)) return std::nullopt;
+                if (std::next(it) != status.end() && !apart(id, *std::next(it))) return std::nullopt;
                 if (segs_[id].upright) upright.push_back(id);
             }
             for (int id : upright)
-                if (!erase(status, id)) return FAIL("L88");
+                if (!erase(status, id)) return std::nullopt;
             upright.clear();
         }
-        return std::move(parent_);
+        std::sort(near_.begin(), near_.end());
+        near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
+        return OutlineForest{std::move(parent_), std::move(near_)};
     }
 
 private:
@@ -108,7 +108,7 @@ private:
             // An outline of three points goes there and back: read as its first segment.
             const bool closed = lines_[i].closed && p.size() > 3;
             const size_t n = lines_[i].closed && p.size() == 3 ? 2 : p.size();
-            if (n < 2) { fprintf(stderr, "few %zu %d\n", n, closed); return false; }
+            if (n < 2) return false;
             closed_.push_back(closed);
             last_.push_back(static_cast<int>(n) - 1);
             Cpt left = p[0];
@@ -128,14 +128,12 @@ private:
                 const Cpt& r = first ? b : a;
                 segs_.push_back({l.x, l.y, r.x, r.y, static_cast<int>(i), static_cast<int>(k), l.x == r.x, a.x < b.x});
             }
-            if (closed && !(area != 0)) { fprintf(stderr, "area\n"); return false; }
+            if (closed && !(area != 0)) return false;
             ccw_.push_back(area > 0);
             left_.push_back({left.x, left.y});
         }
         std::sort(corners.begin(), corners.end());
-        auto it = std::adjacent_find(corners.begin(), corners.end());
-        if (it != corners.end()) fprintf(stderr, "dup %g %g\n", std::bit_cast<double>(it->first), std::bit_cast<double>(it->second));
-        return it == corners.end();
+        return std::adjacent_find(corners.begin(), corners.end()) == corners.end();
     }
 
     Span span(int id) const {
@@ -191,10 +189,18 @@ private:
         return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
     }
 
-    bool near_point(int id, const Place& p) const { return point_seg(p.x, p.y, segs_[id]) < apart_; }
+    // Whether line i's leftmost point keeps clear of segment id: false where it lies on it; a
+    // pair nearer than `apart` is named for the caller's tests.
+    bool apart_from(int id, int i) {
+        const double d = point_seg(probe_.x, probe_.y, segs_[id]);
+        if (!(d > 0)) return false;
+        if (d < apart_) near_.emplace_back(std::min(i, segs_[id].line), std::max(i, segs_[id].line));
+        return true;
+    }
 
-    // Neighbours in the order keep apart (those of one line sharing a point aside).
-    bool apart(int a, int b) const {
+    // Neighbours in the order keep clear of each other (those of one line sharing a point
+    // aside): false where they meet; a pair nearer than `apart` is named.
+    bool apart(int a, int b) {
         if (adjacent(a, b)) return true;
         const Seg& s = segs_[a];
         const Seg& t = segs_[b];
@@ -203,7 +209,9 @@ private:
         if (!((d1 > 0 && d2 > 0) || (d1 < 0 && d2 < 0)) && !((d3 > 0 && d4 > 0) || (d3 < 0 && d4 < 0))) return false;
         const double d = std::min({point_seg(t.x0, t.y0, s), point_seg(t.x1, t.y1, s), point_seg(s.x0, s.y0, t),
                                    point_seg(s.x1, s.y1, t)});
-        return d >= apart_;
+        if (!(d > 0)) return false;
+        if (d < apart_ && s.line != t.line) near_.emplace_back(std::min(s.line, t.line), std::max(s.line, t.line));
+        return d >= apart_ || s.line != t.line;
     }
 
     bool erase(std::set<int, Less>& status, int id) {
@@ -230,6 +238,7 @@ private:
     std::vector<char> ccw_, closed_;
     std::vector<int> last_;  // a line's last point read
     std::vector<int> parent_;
+    std::vector<std::pair<int, int>> near_;
     std::vector<std::set<int, Less>::iterator> at_;
     double x_ = 0;
     Place probe_{0, 0};
@@ -238,6 +247,6 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<int>> outline_forest(const std::vector<ForestLine>& lines, double apart) {
+std::optional<OutlineForest> outline_forest(const std::vector<ForestLine>& lines, double apart) {
     return Sweep(lines, apart).run();
 }

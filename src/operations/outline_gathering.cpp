@@ -887,12 +887,12 @@ private:
             line_of.push_back(static_cast<int>(g));
             lines.push_back({&lines_[g]->points, closes(*lines_[g], 1) != 0});
         }
-        auto parents = outline_forest(lines, kApart);
-        if (!parents) return false;
+        auto forest = outline_forest(lines, kApart);
+        if (!forest || forest->near.size() > 4 * lines.size() + 1024) return false;
         const int m = static_cast<int>(lines.size());
         kept_.assign(n, {});
         last_.assign(lines_.size(), -1);
-        up_.assign(1, std::move(*parents));
+        up_.assign(1, std::move(forest->parent));
         // Parents before children, with their depths and places in a walk of the forest.
         std::vector<std::vector<int>> children(m);
         std::vector<int> order;
@@ -978,6 +978,13 @@ private:
             turns_over_[v] = piece_turn_[v] < 0 ? from : add_turn(from, 0, n, piece_turn_[v]);
         }
         forest_ = true;
+        // Lines nearer than the grid's reach may be told apart otherwise by the tests than by the
+        // sweep: where one of them is a turn, its test must say what the forest says.
+        for (const auto& [a, b] : forest->near) {
+            const auto inside = [&](int x, int y) { return in[x] < in[y] && in[y] < out[x]; };
+            if (piece_turn_[a] >= 0 && holds(piece_turn_[a], line_of[b]) != inside(a, b)) return undo_forest();
+            if (piece_turn_[b] >= 0 && holds(piece_turn_[b], line_of[a]) != inside(b, a)) return undo_forest();
+        }
         // The last turn over each polyline keeps it. The next turn over it holds it in every
         // reading of the drawing the sweep allows: one test each settles that the sweep read it
         // as the tests do, else the pairs decide after all.
@@ -1184,6 +1191,9 @@ private:
     std::vector<Step> steps_;  // order_at's
     std::deque<OutlineContains> made_;
     std::vector<OutlineContains*> tests_;  // by turn, made at its first test
+    // The forest's (by_forest): the hit tests' grid truncates to 0.005 mm, so lines nearer than
+    // this may be told apart otherwise by the tests than by their numbers.
+    static constexpr double kApart = 0.015;
     bool forest_ = false;                      // settled by by_forest
     std::vector<int> node_;                    // polyline g's node, or -1
     std::vector<std::vector<int>> up_, most_;  // by 2^j steps: the node there; the latest turn
