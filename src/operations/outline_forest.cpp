@@ -210,8 +210,10 @@ private:
         const double d = std::min({point_seg(t.x0, t.y0, s), point_seg(t.x1, t.y1, s), point_seg(s.x0, s.y0, t),
                                    point_seg(s.x1, s.y1, t)});
         if (!(d > 0)) return false;
+        // A line near itself is no matter: only what lies near another's edges may be told apart
+        // otherwise by the tests.
         if (d < apart_ && s.line != t.line) near_.emplace_back(std::min(s.line, t.line), std::max(s.line, t.line));
-        return d >= apart_ || s.line != t.line;
+        return true;
     }
 
     bool erase(std::set<int, Less>& status, int id) {

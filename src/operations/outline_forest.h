@@ -18,8 +18,7 @@ struct ForestLine {
 // For each line, the closed line it lies directly inside (the innermost holding it), or -1, and
 // the pairs of lines that come nearer than `apart` where the sweep looks (its neighbours at each
 // vertex), whose answers a caller must test. No answer where two lines cross, touch or share a
-// point, where a line repeats a point or has fewer than two, where a line of one comes nearer to
-// itself than `apart`, or where a stop is asked: then a test of each pair must decide.
+// point, where a line repeats a point or has fewer than two, or where a stop is asked: then a test of each pair must decide.
 struct OutlineForest {
     std::vector<int> parent;
     std::vector<std::pair<int, int>> near;  // the lower line first

@@ -521,6 +521,7 @@ public:
         vorn::gather_ahead_tally().by_owners += 1;
         read();
         if (by_forest()) {
+            vorn::gather_ahead_tally().by_forest += 1;
             apply();
             return true;
         }
