@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "platform/work.h"
@@ -34,61 +35,13 @@ public:
     Sweep(const std::vector<ForestLine>& lines, double apart) : lines_(lines), apart_(apart) {}
 
     std::optional<OutlineForest> run() {
-        if (!read()) return std::nullopt;
-        const size_t n = lines_.size();
-        std::vector<int> starts(segs_.size()), ends, asks(n);
-        for (size_t s = 0; s < segs_.size(); ++s) {
-            starts[s] = static_cast<int>(s);
-            if (!segs_[s].upright) ends.push_back(static_cast<int>(s));
-        }
-        for (size_t i = 0; i < n; ++i) asks[i] = static_cast<int>(i);
-        std::sort(starts.begin(), starts.end(), [&](int a, int b) { return segs_[a].x0 < segs_[b].x0; });
-        std::sort(ends.begin(), ends.end(), [&](int a, int b) { return segs_[a].x1 < segs_[b].x1; });
-        std::sort(asks.begin(), asks.end(), [&](int a, int b) { return left_[a].x < left_[b].x; });
-        parent_.assign(n, -1);
-        at_.resize(segs_.size());
-        std::set<int, Less> status(Less{this});
-        std::vector<int> upright;
-        size_t s = 0, e = 0, q = 0, steps = 0;
-        const double inf = std::numeric_limits<double>::infinity();
-        while (s < starts.size() || e < ends.size() || q < asks.size()) {
-            const double x = std::min({s < starts.size() ? segs_[starts[s]].x0 : inf,
-                                       e < ends.size() ? segs_[ends[e]].x1 : inf, q < asks.size() ? left_[asks[q]].x : inf});
-            x_ = x;
-            // Segments that end here leave first: one that ends where another begins never meets it.
-            for (; e < ends.size() && segs_[ends[e]].x1 == x; ++e) {
-                if ((++steps & 4095) == 0 && vorn::stop_requested()) return std::nullopt;
-                if (!erase(status, ends[e])) return std::nullopt;
-            }
-            // A line's leftmost point lies where the segment over it says, before its own come in.
-            for (; q < asks.size() && left_[asks[q]].x == x; ++q) {
-                const int i = asks[q];
-                probe_ = left_[i];
-                const auto above = status.upper_bound(kProbe);
-                if (bad_) return std::nullopt;
-                if (above != status.end()) {
-                    if (!apart_from(*above, i)) return std::nullopt;
-                    parent_[i] = region_below(*above);
-                }
-                if (above != status.begin() && !apart_from(*std::prev(above), i)) return std::nullopt;
-            }
-            for (; s < starts.size() && segs_[starts[s]].x0 == x; ++s) {
-                if ((++steps & 4095) == 0 && vorn::stop_requested()) return std::nullopt;
-                const int id = starts[s];
-                const auto [it, fresh] = status.insert(id);
-                if (bad_ || !fresh) return std::nullopt;
-                at_[id] = it;
-                if (it != status.begin() && !apart(*std::prev(it), id)) return std::nullopt;
-                if (std::next(it) != status.end() && !apart(id, *std::next(it))) return std::nullopt;
-                if (segs_[id].upright) upright.push_back(id);
-            }
-            for (int id : upright)
-                if (!erase(status, id)) return std::nullopt;
-            upright.clear();
-        }
+        read();
+        // The first pass sets aside every line found meeting another; the second, over the rest,
+        // then meets none, and places the lines set aside by their leftmost points alone.
+        if (!pass(true) || !pass(false)) return std::nullopt;
         std::sort(near_.begin(), near_.end());
         near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
-        return OutlineForest{std::move(parent_), std::move(near_)};
+        return OutlineForest{std::move(parent_), std::move(near_), std::move(aside_)};
     }
 
 private:
@@ -99,24 +52,129 @@ private:
         bool operator()(int a, int b) const { return sweep->below(a, b); }
     };
 
-    // The segments of every line, its leftmost point and its turning sense; false where the
-    // lines are unfit (a point repeated, too few points, an outline of no area).
-    bool read() {
-        std::vector<std::pair<uint64_t, uint64_t>> corners;
-        for (size_t i = 0; i < lines_.size(); ++i) {
+    // One sweep; `setting_aside`: a pair that meets is set aside and the sweep goes on, else it
+    // ends the sweep without answer.
+    bool pass(bool setting_aside) {
+        setting_aside_ = setting_aside;
+        const size_t n = lines_.size();
+        if (starts_.empty() && !segs_.empty()) {
+            for (size_t s = 0; s < segs_.size(); ++s) {
+                starts_.push_back(static_cast<int>(s));
+                if (!segs_[s].upright) ends_.push_back(static_cast<int>(s));
+            }
+            asks_.resize(n);
+            for (size_t i = 0; i < n; ++i) asks_[i] = static_cast<int>(i);
+            std::sort(starts_.begin(), starts_.end(), [&](int a, int b) { return segs_[a].x0 < segs_[b].x0; });
+            std::sort(ends_.begin(), ends_.end(), [&](int a, int b) { return segs_[a].x1 < segs_[b].x1; });
+            std::sort(asks_.begin(), asks_.end(), [&](int a, int b) { return left_[a].x < left_[b].x; });
+        }
+        const std::vector<int>&starts = starts_, &ends = ends_, &asks = asks_;
+        parent_.assign(n, -1);
+        near_.clear();
+        at_.assign(segs_.size(), {});
+        in_.assign(segs_.size(), 0);
+        status_.emplace(Less{this});
+        std::set<int, Less>& status = *status_;
+        bad_ = false;
+        std::vector<int> upright;
+        size_t s = 0, e = 0, q = 0, steps = 0;
+        const double inf = std::numeric_limits<double>::infinity();
+        while (s < starts.size() || e < ends.size() || q < asks.size()) {
+            const double x = std::min({s < starts.size() ? segs_[starts[s]].x0 : inf,
+                                       e < ends.size() ? segs_[ends[e]].x1 : inf, q < asks.size() ? left_[asks[q]].x : inf});
+            x_ = x;
+            // Segments that end here leave first: one that ends where another begins never meets it.
+            for (; e < ends.size() && segs_[ends[e]].x1 == x; ++e) {
+                if ((++steps & 4095) == 0 && vorn::stop_requested()) return false;
+                if (in_[ends[e]] && !erase(ends[e])) return false;
+            }
+            // A line's leftmost point lies where the segment over it says, before its own come in.
+            for (; q < asks.size() && left_[asks[q]].x == x; ++q) {
+                const int i = asks[q];
+                if (aside_[i] && setting_aside) continue;
+                probe_ = left_[i];
+                probe_line_ = i;
+                const auto above = status.upper_bound(kProbe);
+                if (bad_) {
+                    if (!met(meet_[0], meet_[1])) return false;
+                    continue;
+                }
+                if (aside_[i]) {  // placed by its point alone: its own tests say the rest
+                    if (above != status.end()) parent_[i] = region_below(*above);
+                    continue;
+                }
+                const int below = above != status.begin() ? *std::prev(above) : kProbe;
+                if (above != status.end() && !apart_from(*above, i)) {
+                    if (!met(i, segs_[*above].line)) return false;
+                    continue;
+                }
+                if (below != kProbe && !apart_from(below, i)) {
+                    if (!met(i, segs_[below].line)) return false;
+                    continue;
+                }
+                if (above != status.end()) parent_[i] = region_below(*above);
+            }
+            for (; s < starts.size() && segs_[starts[s]].x0 == x; ++s) {
+                if ((++steps & 4095) == 0 && vorn::stop_requested()) return false;
+                const int id = starts[s];
+                if (aside_[segs_[id].line]) continue;
+                const auto [it, fresh] = status.insert(id);
+                if (!fresh) return false;
+                at_[id] = it;
+                in_[id] = 1;
+                if (segs_[id].upright) upright.push_back(id);
+                if (bad_) {
+                    if (!met(meet_[0], meet_[1])) return false;
+                    continue;
+                }
+                if (it != status.begin() && !apart(*std::prev(it), id) && !met(segs_[*std::prev(it)].line, segs_[id].line))
+                    return false;
+                if (in_[id] && std::next(at_[id]) != status.end() && !apart(id, *std::next(at_[id])) &&
+                    !met(segs_[id].line, segs_[*std::next(at_[id])].line))
+                    return false;
+            }
+            for (int id : upright)
+                if (in_[id] && !erase(id)) return false;
+            upright.clear();
+        }
+        return true;
+    }
+
+    // Lines a and b (-1: none) meet: in the first pass both are set aside, their segments taken
+    // out; false in the second.
+    bool met(int a, int b) {
+        bad_ = false;
+        if (!setting_aside_) return false;
+        for (const int line : {a, b}) {
+            if (line < 0 || aside_[line]) continue;
+            aside_[line] = 1;
+            for (int id = first_seg_[line]; id < first_seg_[line + 1]; ++id)
+                if (in_[id] && !erase(id)) return false;
+        }
+        return true;
+    }
+
+    // The segments of every line, its leftmost point and its turning sense; a line of fewer
+    // than two points, an outline of no area and lines that share a point are set aside.
+    void read() {
+        const size_t lines = lines_.size();
+        aside_.assign(lines, 0);
+        first_seg_.assign(lines + 1, 0);
+        std::vector<std::tuple<uint64_t, uint64_t, int>> corners;
+        for (size_t i = 0; i < lines; ++i) {
             const std::vector<Cpt>& p = *lines_[i].points;
             // An outline of three points goes there and back: read as its first segment.
             const bool closed = lines_[i].closed && p.size() > 3;
             const size_t n = lines_[i].closed && p.size() == 3 ? 2 : p.size();
-            if (n < 2) return false;
             closed_.push_back(closed);
             last_.push_back(static_cast<int>(n) - 1);
-            Cpt left = p[0];
+            Cpt left = p.empty() ? Cpt{} : p[0];
             double area = 0;
             for (size_t k = 0; k < n; ++k) {
                 if (closed && k == n - 1) break;  // its first point again
                 // +0 for -0, so that one place has one key.
-                corners.emplace_back(std::bit_cast<uint64_t>(p[k].x + 0.0), std::bit_cast<uint64_t>(p[k].y + 0.0));
+                corners.emplace_back(std::bit_cast<uint64_t>(p[k].x + 0.0), std::bit_cast<uint64_t>(p[k].y + 0.0),
+                                     static_cast<int>(i));
                 if (p[k].x < left.x || (p[k].x == left.x && p[k].y < left.y)) left = p[k];
             }
             for (size_t k = 1; k < n; ++k) {
@@ -128,12 +186,17 @@ private:
                 const Cpt& r = first ? b : a;
                 segs_.push_back({l.x, l.y, r.x, r.y, static_cast<int>(i), static_cast<int>(k), l.x == r.x, a.x < b.x});
             }
-            if (closed && !(area != 0)) return false;
+            first_seg_[i + 1] = static_cast<int>(segs_.size());
+            if (n < 2 || (closed && !(area != 0))) aside_[i] = 1;
             ccw_.push_back(area > 0);
             left_.push_back({left.x, left.y});
         }
         std::sort(corners.begin(), corners.end());
-        return std::adjacent_find(corners.begin(), corners.end()) == corners.end();
+        for (size_t k = 1; k < corners.size(); ++k)
+            if (std::get<0>(corners[k]) == std::get<0>(corners[k - 1]) && std::get<1>(corners[k]) == std::get<1>(corners[k - 1])) {
+                aside_[std::get<2>(corners[k])] = 1;
+                aside_[std::get<2>(corners[k - 1])] = 1;
+            }
     }
 
     Span span(int id) const {
@@ -174,6 +237,8 @@ private:
             }
         }
         bad_ = true;
+        meet_[0] = a == kProbe ? probe_line_ : segs_[a].line;
+        meet_[1] = b == kProbe ? probe_line_ : segs_[b].line;
         return a < b;
     }
 
@@ -181,12 +246,14 @@ private:
         return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
     }
 
+    // The square of the distance.
     static double point_seg(double px, double py, const Seg& s) {
         const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
         const double len = dx * dx + dy * dy;
         double t = len > 0 ? ((px - s.x0) * dx + (py - s.y0) * dy) / len : 0;
         t = std::clamp(t, 0.0, 1.0);
-        return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+        const double ex = px - (s.x0 + t * dx), ey = py - (s.y0 + t * dy);
+        return ex * ex + ey * ey;
     }
 
     // Whether line i's leftmost point keeps clear of segment id: false where it lies on it; a
@@ -194,7 +261,7 @@ private:
     bool apart_from(int id, int i) {
         const double d = point_seg(probe_.x, probe_.y, segs_[id]);
         if (!(d > 0)) return false;
-        if (d < apart_) near_.emplace_back(std::min(i, segs_[id].line), std::max(i, segs_[id].line));
+        if (d < apart_ * apart_) near_.emplace_back(std::min(i, segs_[id].line), std::max(i, segs_[id].line));
         return true;
     }
 
@@ -212,15 +279,17 @@ private:
         if (!(d > 0)) return false;
         // A line near itself is no matter: only what lies near another's edges may be told apart
         // otherwise by the tests.
-        if (d < apart_ && s.line != t.line) near_.emplace_back(std::min(s.line, t.line), std::max(s.line, t.line));
+        if (d < apart_ * apart_ && s.line != t.line) near_.emplace_back(std::min(s.line, t.line), std::max(s.line, t.line));
         return true;
     }
 
-    bool erase(std::set<int, Less>& status, int id) {
-        const auto it = at_[id];
-        const auto next = status.erase(it);
-        if (next != status.end() && next != status.begin() && !apart(*std::prev(next), *next)) return false;
-        return !bad_;
+    bool erase(int id) {
+        std::set<int, Less>& status = *status_;
+        const auto next = status.erase(at_[id]);
+        in_[id] = 0;
+        if (next == status.end() || next == status.begin()) return true;
+        const int a = *std::prev(next), b = *next;
+        return apart(a, b) || met(segs_[a].line, segs_[b].line);
     }
 
     // The closed line a point lies directly inside when this segment is the first over it.
@@ -242,6 +311,13 @@ private:
     std::vector<int> parent_;
     std::vector<std::pair<int, int>> near_;
     std::vector<std::set<int, Less>::iterator> at_;
+    std::optional<std::set<int, Less>> status_;
+    std::vector<char> in_, aside_;  // a segment in the status; a line set aside
+    std::vector<int> first_seg_;    // line i's segments are first_seg_[i] to first_seg_[i + 1] - 1
+    int meet_[2] = {-1, -1};        // the lines the order found meeting
+    int probe_line_ = -1;
+    std::vector<int> starts_, ends_, asks_;  // segments by left and right end, lines by leftmost point
+    bool setting_aside_ = true;
     double x_ = 0;
     Place probe_{0, 0};
     bool bad_ = false;

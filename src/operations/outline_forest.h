@@ -17,10 +17,13 @@ struct ForestLine {
 
 // For each line, the closed line it lies directly inside (the innermost holding it), or -1, and
 // the pairs of lines that come nearer than `apart` where the sweep looks (its neighbours at each
-// vertex), whose answers a caller must test. No answer where two lines cross, touch or share a
-// point, where a line repeats a point or has fewer than two, or where a stop is asked: then a test of each pair must decide.
+// vertex), whose answers a caller must test. Lines that cross, touch or share a point with
+// another, lines of fewer than two points and outlines of no area are set aside: only their
+// leftmost points are placed, and a caller must test what holds them and what they hold. No
+// answer where a stop is asked.
 struct OutlineForest {
     std::vector<int> parent;
     std::vector<std::pair<int, int>> near;  // the lower line first
+    std::vector<char> aside;
 };
 std::optional<OutlineForest> outline_forest(const std::vector<ForestLine>& lines, double apart);

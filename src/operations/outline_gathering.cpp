@@ -937,11 +937,16 @@ private:
             for (++at; at > 0; at -= at & -at) sum += marks[at];
             return sum;
         };
+        // What holds a line set aside, and what each one holds, is asked of the tests: the lines
+        // whose boxes could hold it or that its box could hold.
+        if (!aside_holders(forest->aside, line_of, lines, in, out)) return undo_forest();
         piece_turn_.assign(m, -1);
         for (int i = 0; i < n; ++i) {
             if (e_.m_pieces[i]->count() == 0) continue;
             const int g = first_[i], v = node_[g];
-            if (v >= 0 && marked(in[v]) > 0) {
+            const auto turned = [&](int u) { return piece_turn_[u] >= 0; };
+            if (v >= 0 && ((up_[0][v] >= 0 && marked(in[up_[0][v]]) > 0) ||
+                           std::any_of(extra_[v].begin(), extra_[v].end(), turned))) {
                 lost_front_[i] = 1;
                 continue;
             }
@@ -955,6 +960,13 @@ private:
             piece_turn_[v] = i;
             mark(in[v], 1);
             mark(out[v], -1);
+        }
+        for (std::vector<int>& x : extra_) {
+            std::vector<int> t;
+            for (int u : x)
+                if (piece_turn_[u] >= 0) t.push_back(piece_turn_[u]);
+            std::sort(t.rbegin(), t.rend());
+            x = std::move(t);
         }
         // Ancestor tables: 2^j steps up, and the latest turn among the 2^j nodes from a node up.
         most_.assign(1, piece_turn_);
@@ -979,6 +991,7 @@ private:
             turns_over_[v] = piece_turn_[v] < 0 ? from : add_turn(from, 0, n, piece_turn_[v]);
         }
         forest_ = true;
+        forest_took_.assign(n, 0);
         // Lines nearer than the grid's reach may be told apart otherwise by the tests than by the
         // sweep: where one of them is a turn, its test must say what the forest says.
         for (const auto& [a, b] : forest->near) {
@@ -989,25 +1002,26 @@ private:
         // The last turn over each polyline keeps it. The next turn over it holds it in every
         // reading of the drawing the sweep allows: one test each settles that the sweep read it
         // as the tests do, else the pairs decide after all.
-        forest_took_.assign(n, 0);
         std::vector<int> below(m, -1);  // the latest last turn of a node's descendants
         std::vector<int> near_turn(m, -1);  // the nearest node over it with a turn
         for (int v : order)
             if (const int p = up_[0][v]; p >= 0) near_turn[v] = piece_turn_[p] >= 0 ? p : near_turn[p];
         for (int v = 0; v < m; ++v) {
             const int g = line_of[v];
-            last_[g] = path_latest(up_[0][v], depth_[v]);
+            last_[g] = std::max(path_latest(up_[0][v], depth_[v]), extra_[v].empty() ? -1 : extra_[v][0]);
             if (last_[g] < 0) continue;
             if ((v & 255) == 255 && vorn::stop_requested()) return undo_forest();
-            if (!holds(piece_turn_[near_turn[v]], g)) return undo_forest();
+            if (!forest->aside[v] && near_turn[v] >= 0 && !holds(piece_turn_[near_turn[v]], g)) return undo_forest();
             kept_[last_[g]].push_back(g);
+            for (int t : extra_[v])
+                if (last_[g] > t) forest_took_[t] = 1;
         }
         for (size_t k = order.size(); k-- > 0;) {
             const int v = order[k], p = up_[0][v];
             if (p >= 0) below[p] = std::max({below[p], below[v], last_[line_of[v]]});
         }
         for (int v = 0; v < m; ++v)
-            if (piece_turn_[v] >= 0) forest_took_[piece_turn_[v]] = below[v] > piece_turn_[v];
+            if (piece_turn_[v] >= 0 && below[v] > piece_turn_[v]) forest_took_[piece_turn_[v]] = 1;
         for (int i = 0; i < n; ++i) {
             if ((i & 255) == 255 && vorn::stop_requested()) return undo_forest();
             if (kept_[i].empty()) continue;
@@ -1090,32 +1104,116 @@ private:
 
     // order_at's order of two polylines one turn keeps, at the first depth their chains differ.
     bool forest_before(int g, int h) const {
-        const int a = node_[g], b = node_[h], l = lowest_common(a, b);
-        int own_g, own_h, shared;  // the latest turn over each alone; the node over both
-        if (l == b) {
-            own_g = path_latest(up_[0][a], depth_[a] - depth_[b]), own_h = -1, shared = up_[0][b];
-        } else if (l == a) {
-            own_g = -1, own_h = path_latest(up_[0][b], depth_[b] - depth_[a]), shared = up_[0][a];
-        } else {
-            own_g = path_latest(up_[0][a], depth_[a] - depth_[l] - 1);
-            own_h = path_latest(up_[0][b], depth_[b] - depth_[l] - 1);
-            shared = l;
-        }
-        const int tree = shared < 0 ? 0 : turns_over_[shared];
+        const int a = up_[0][node_[g]], b = up_[0][node_[h]];
+        const int l = a < 0 || b < 0 ? -1 : lowest_common(a, b);
+        // The latest turn over each alone on the paths, and the tree of those over both.
+        const int own_g = a < 0 ? -1 : path_latest(a, l < 0 ? depth_[a] + 1 : depth_[a] - depth_[l]);
+        const int own_h = b < 0 ? -1 : path_latest(b, l < 0 ? depth_[b] + 1 : depth_[b] - depth_[l]);
+        const int tree = l < 0 ? 0 : turns_over_[l];
+        // The turns set aside over each (latest first): those over one alone, and over both.
+        const std::vector<int>& eg = extra_[node_[g]];
+        const std::vector<int>& eh = extra_[node_[h]];
+        int only_g = -1, only_h = -1;
+        for (int t : eg)
+            if (only_g < 0 && std::find(eh.begin(), eh.end(), t) == eh.end()) only_g = t;
+        for (int t : eh)
+            if (only_h < 0 && std::find(eg.begin(), eg.end(), t) == eg.end()) only_h = t;
+        const int mine_g = std::max(own_g, only_g), mine_h = std::max(own_h, only_h);
+        const int top = std::max(mine_g, mine_h);
+        const auto both_after = [&](int p) {
+            int c = 0;
+            for (int t : eg)
+                c += t > p && std::find(eh.begin(), eh.end(), t) != eh.end();
+            return c;
+        };
         Step sg{piece_[g], g - first_[piece_[g]], g}, sh{piece_[h], h - first_[piece_[h]], h};
         size_t d = 0;
-        if (own_g < 0 && own_h < 0) {
-            d = static_cast<size_t>(tree_[tree].count);
+        if (top < 0) {
+            d = static_cast<size_t>(tree_[tree].count + both_after(-1));
         } else {
-            const int top = std::max(own_g, own_h);
-            d = static_cast<size_t>(turns_after(tree, 0, pieces_, top));
-            const int next = std::max(turn_before(tree, 0, pieces_, top), std::min(own_g, own_h));
-            Step& mine = own_g > own_h ? sg : sh;
-            Step& other = own_g > own_h ? sh : sg;
+            d = static_cast<size_t>(turns_after(tree, 0, pieces_, top) + both_after(top));
+            const bool on_g = mine_g == top;
+            const std::vector<int>& ey = on_g ? eh : eg;
+            int next = std::max(turn_before(tree, 0, pieces_, top), on_g ? own_h : own_g);
+            for (int t : ey)
+                if (t < top) {
+                    next = std::max(next, t);
+                    break;
+                }
+            Step& mine = on_g ? sg : sh;
+            Step& other = on_g ? sh : sg;
             mine = {top, -1, mine.g};
             if (next >= 0) other = {next, -1, other.g};
         }
         return step_before(sg, sh, down_ && d % 2 == 0);
+    }
+
+    // Whether the outline of line h holds line g, as holds() asks it of a turn.
+    bool line_holds(int h, int g) {
+        const Box& o = boxes_[h];
+        const Box grown{o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
+        const Box& b = boxes_[g];
+        if (grown[0] > b[0] || grown[1] > b[1] || b[2] > grown[2] || b[3] > grown[3]) return false;
+        OutlineContains*& test = line_tests_[h];
+        if (!test) test = &made_.emplace_back(*lines_[h], near_);
+        const int known = test->contains_at(b.data(), count_[g], mid_[g].x, mid_[g].y);
+        if (known >= 0) return known != 0;
+        if (run_at_[g] < 0) {
+            run_at_[g] = static_cast<int>(runs_.size());
+            segment_runs(*lines_[g], runs_);
+        }
+        return test->middles_inside(*lines_[g], runs_.data() + run_at_[g]) != 0;
+    }
+
+    // The closed lines set aside that hold each node (extra_), and for a line set aside the
+    // check that the closed lines of the forest holding it are the ones over its leftmost point;
+    // false where they are not, or where the tests would cost more than the pairs' pass.
+    bool aside_holders(const std::vector<char>& aside, const std::vector<int>& line_of,
+                       const std::vector<ForestLine>& lines, const std::vector<int>& in, const std::vector<int>& out) {
+        const int m = static_cast<int>(line_of.size());
+        extra_.assign(m, {});
+        if (std::find(aside.begin(), aside.end(), 1) == aside.end()) return true;
+        line_tests_.assign(lines_.size(), nullptr);
+        size_t budget = 16 * static_cast<size_t>(m) + 100000;
+        vorn::HoldingBoxes closed, all;
+        for (int v = 0; v < m; ++v) {
+            const Box& o = boxes_[line_of[v]];
+            if (lines[v].closed) closed.file(v, {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_});
+            all.file(v, o);
+        }
+        closed.build();
+        all.build();
+        for (int v = 0; v < m; ++v)
+            if (lines[v].closed) closed.number(v, v);
+        std::vector<int> held;
+        for (int v = 0; v < m; ++v) {
+            if (!aside[v]) continue;
+            if (vorn::stop_requested()) return false;
+            const int g = line_of[v], r = up_[0][v];
+            int holding = 0;
+            for (int k = closed.latest_holding(boxes_[g], m); k >= 0; k = closed.latest_holding(boxes_[g], k)) {
+                if (k == v) continue;
+                if (budget-- == 0) return false;
+                if (!line_holds(line_of[k], g)) continue;
+                if (aside[k]) {
+                    extra_[v].push_back(k);
+                    continue;
+                }
+                if (r < 0 || !(in[k] <= in[r] && in[r] < out[k])) return false;  // not over its point
+                ++holding;
+            }
+            if (holding != (r < 0 ? 0 : depth_[r] + 1)) return false;
+            if (!lines[v].closed) continue;
+            const Box& o = boxes_[g];
+            held.clear();
+            all.held_by({o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_}, held);
+            for (int u : held) {
+                if (u == v || aside[u]) continue;
+                if (budget-- == 0) return false;
+                if (line_holds(g, line_of[u])) extra_[u].push_back(v);
+            }
+        }
+        return true;
     }
 
     void apply() {
@@ -1203,6 +1301,8 @@ private:
     std::vector<TurnNode> tree_;
     int pieces_ = 0;
     std::vector<char> forest_took_;
+    std::vector<std::vector<int>> extra_;  // a node's holders set aside: nodes, then turns
+    std::vector<OutlineContains*> line_tests_;  // by line, for line_holds
 };
 
 }  // namespace
