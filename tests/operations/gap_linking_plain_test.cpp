@@ -995,8 +995,7 @@ namespace {
 // Outlines nested in one another and never crossing, each a piece of its own in a shuffled
 // order: rings, squares and stars, each child within the part of its parent that no edge comes
 // near, siblings apart, a few strokes and pens of 0 among them, down to `depth` levels. `touch`
-// lays petals that meet at one point, `cross` an outline across another: those the forest
-// leaves to the pairwise pass.
+// lays petals that meet at one point beside it, `cross` bands across it.
 Pieces forest_sheet(unsigned seed, int depth, bool touch, bool cross) {
     std::mt19937 rng(seed);
     auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
@@ -1048,7 +1047,11 @@ Pieces forest_sheet(unsigned seed, int depth, bool touch, bool cross) {
             lines.push_back(make_pline({{3000, 0}, {3000 + 40 * std::cos(a - 0.3), 40 * std::sin(a - 0.3)},
                                         {3000 + 40 * std::cos(a + 0.3), 40 * std::sin(a + 0.3)}, {3000, 0}}, 1));
         }
-    if (cross) lines.push_back(make_pline({{-1100, -5}, {1100, -5}, {1100, 5}, {-1100, 5}, {-1100, -5}}, 1));
+    // Bands across the nest, crossing its outlines and holding what lies wholly within them.
+    for (int k = cross ? 1 + pick(3) : 0; k > 0; --k) {
+        const double y = 800 * (unit() - 0.5), h = 5 + 60 * unit();
+        lines.push_back(make_pline({{-1100, y}, {1100, y}, {1100, y + h}, {-1100, y + h}, {-1100, y}}, pick(4) == 0 ? 0 : 1));
+    }
     std::shuffle(lines.begin(), lines.end(), rng);
     return group_lines(lines, [] { return 0; });
 }
@@ -1057,17 +1060,18 @@ Pieces forest_sheet(unsigned seed, int depth, bool touch, bool cross) {
 
 // Nested outlines that keep apart are settled from their containment forest: pieces and their
 // order are the plain loops' to the last bit, however deep the nest and whatever the order of
-// the pieces; where petals touch or an outline crosses others, the pairs decide and the
-// result is the same.
+// the pieces; outlines that touch or cross others are set aside and tested against what may
+// hold them or lie in them, with the same result.
 TEST_F(GapLinkingPlain, ForestOfOutlinesGivesThePlainLoopsResults) {
     Cengine& e = theEngine;
     struct Case {
         const char* name;
         int depth;
-        bool touch, cross, forest;
+        bool touch, cross;
     };
-    for (const Case& c : {Case{"shallow", 3, false, false, true}, Case{"deep", 40, false, false, true},
-                          Case{"petals touching", 6, true, false, false}, Case{"one crossing", 6, false, true, false}}) {
+    for (const Case& c : {Case{"shallow", 3, false, false}, Case{"deep", 40, false, false},
+                          Case{"petals touching", 6, true, false}, Case{"bands crossing", 6, false, true},
+                          Case{"both", 6, true, true}}) {
         for (unsigned seed = 1; seed <= 40; ++seed) {
             SCOPED_TRACE(testing::Message() << c.name << " seed " << seed);
             const Pieces drawing = forest_sheet(seed, c.depth, c.touch, c.cross);
@@ -1078,8 +1082,7 @@ TEST_F(GapLinkingPlain, ForestOfOutlinesGivesThePlainLoopsResults) {
             const int64_t before = vorn::gather_ahead_tally().by_forest;
             e.make_piece();
             ASSERT_TRUE(document_json(e, true) + outer_marks(e) == plain);
-            // The down pass of a drawing of single polylines takes the forest unless it must not.
-            EXPECT_EQ(vorn::gather_ahead_tally().by_forest > before, c.forest);
+            EXPECT_GT(vorn::gather_ahead_tally().by_forest, before);  // not left to the pairs
         }
     }
 }
