@@ -53,6 +53,21 @@ def nests(out):
     return made
 
 
+# The fuzz corpus names its files by their hashes: each is read as its folder's format.
+CORPUS_TYPES = {"dxf": ".dxf", "hpgl": ".plt", "pce": ".pce", "zzf": ".zzf"}
+
+
+def readable(path, tmp):
+    kind = os.path.basename(os.path.dirname(path))
+    if os.path.splitext(path)[1] or kind not in CORPUS_TYPES:
+        return path
+    copy = os.path.join(tmp, "corpus", kind, os.path.basename(path) + CORPUS_TYPES[kind])
+    os.makedirs(os.path.dirname(copy), exist_ok=True)
+    with open(path, "rb") as src, open(copy, "wb") as dst:
+        dst.write(src.read())
+    return copy
+
+
 def dump(build, path, seconds):
     tool = os.path.join(build, "tests", "tools", "vorn_dump")
     try:
@@ -90,6 +105,7 @@ def main():
                 files.append(p)
         differ = 0
         for path in files:
+            path = readable(path, tmp)
             a, b = dump(old, path, seconds), dump(new, path, seconds)
             if a == b:
                 continue

@@ -898,39 +898,8 @@ private:
         kept_.assign(n, {});
         last_.assign(lines_.size(), -1);
         up_.assign(1, std::move(forest->parent));
-        // Parents before children, with their depths and places in a walk of the forest.
-        std::vector<std::vector<int>> children(m);
-        std::vector<int> order;
-        order.reserve(m);
-        for (int v = 0; v < m; ++v) {
-            if (up_[0][v] < 0) order.push_back(v);
-            else children[up_[0][v]].push_back(v);
-        }
-        depth_.assign(m, 0);
-        for (size_t k = 0; k < order.size(); ++k)
-            for (int c : children[order[k]]) {
-                depth_[c] = depth_[order[k]] + 1;
-                order.push_back(c);
-            }
-        std::vector<int> in(m), out(m);
-        int clock = 0;
-        std::vector<std::pair<int, size_t>> walk;
-        for (int root = 0; root < m; ++root) {
-            if (up_[0][root] >= 0) continue;
-            walk.push_back({root, 0});
-            in[root] = clock++;
-            while (!walk.empty()) {
-                auto& [v, next] = walk.back();
-                if (next < children[v].size()) {
-                    const int c = children[v][next++];
-                    in[c] = clock++;
-                    walk.push_back({c, 0});
-                } else {
-                    out[v] = clock;
-                    walk.pop_back();
-                }
-            }
-        }
+        std::vector<int> order, in, out;
+        walk_forest(m, order, in, out);
         // The turns in piece order: a piece's polyline has one when no turn before it holds it.
         std::vector<int> marks(static_cast<size_t>(m) + 1, 0);  // turns over each place of the walk
         const auto mark = [&](int at, int add) {
@@ -1033,6 +1002,44 @@ private:
             std::sort(kept_[i].begin(), kept_[i].end(), [&](int a, int b) { return forest_before(a, b); });
         }
         return true;
+    }
+
+    // The nodes with parents before children (order), their depths, and where each one's
+    // subtree begins and ends in a walk of the forest.
+    void walk_forest(int m, std::vector<int>& order, std::vector<int>& in, std::vector<int>& out) {
+        std::vector<std::vector<int>> children(m);
+        order.clear();
+        order.reserve(m);
+        for (int v = 0; v < m; ++v) {
+            if (up_[0][v] < 0) order.push_back(v);
+            else children[up_[0][v]].push_back(v);
+        }
+        depth_.assign(m, 0);
+        for (size_t k = 0; k < order.size(); ++k)
+            for (int c : children[order[k]]) {
+                depth_[c] = depth_[order[k]] + 1;
+                order.push_back(c);
+            }
+        in.assign(m, 0);
+        out.assign(m, 0);
+        int clock = 0;
+        std::vector<std::pair<int, size_t>> walk;
+        for (int root = 0; root < m; ++root) {
+            if (up_[0][root] >= 0) continue;
+            walk.push_back({root, 0});
+            in[root] = clock++;
+            while (!walk.empty()) {
+                auto& [v, next] = walk.back();
+                if (next < children[v].size()) {
+                    const int c = children[v][next++];
+                    in[c] = clock++;
+                    walk.push_back({c, 0});
+                } else {
+                    out[v] = clock;
+                    walk.pop_back();
+                }
+            }
+        }
     }
 
     // Back to the state read() left, for the pass of pairs.
