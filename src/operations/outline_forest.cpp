@@ -33,9 +33,12 @@ struct Span {
 class Sweep {
 public:
     Sweep(const std::vector<ForestLine>& lines, double apart) : lines_(lines), apart_(apart) {}
+    // Where more than a thirty-second of the lines are set aside, the sweep ends without answer.
 
     std::optional<OutlineForest> run() {
         read();
+        most_aside_ = static_cast<ptrdiff_t>(lines_.size() / 32 + 64);
+        if (std::count(aside_.begin(), aside_.end(), 1) > most_aside_) return std::nullopt;
         // The first pass sets aside every line found meeting another; the second, over the rest,
         // then meets none, and places the lines set aside by their leftmost points alone.
         if (!pass(true) || !pass(false)) return std::nullopt;
@@ -148,6 +151,7 @@ private:
         for (const int line : {a, b}) {
             if (line < 0 || aside_[line]) continue;
             aside_[line] = 1;
+            if (++set_aside_ > most_aside_) return false;  // many meet: the pairs' pass is cheaper
             for (int id = first_seg_[line]; id < first_seg_[line + 1]; ++id)
                 if (in_[id] && !erase(id)) return false;
         }
@@ -197,6 +201,7 @@ private:
                 aside_[std::get<2>(corners[k])] = 1;
                 aside_[std::get<2>(corners[k - 1])] = 1;
             }
+        set_aside_ = std::count(aside_.begin(), aside_.end(), 1);
     }
 
     Span span(int id) const {
@@ -318,6 +323,7 @@ private:
     int probe_line_ = -1;
     std::vector<int> starts_, ends_, asks_;  // segments by left and right end, lines by leftmost point
     bool setting_aside_ = true;
+    ptrdiff_t most_aside_ = 0, set_aside_ = 0;  // lines set aside: at most, and so far
     double x_ = 0;
     Place probe_{0, 0};
     bool bad_ = false;

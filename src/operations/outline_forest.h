@@ -20,7 +20,7 @@ struct ForestLine {
 // vertex), whose answers a caller must test. Lines that cross, touch or share a point with
 // another, lines of fewer than two points and outlines of no area are set aside: only their
 // leftmost points are placed, and a caller must test what holds them and what they hold. No
-// answer where a stop is asked.
+// answer where more than a thirty-second of the lines are set aside, or where a stop is asked.
 struct OutlineForest {
     std::vector<int> parent;
     std::vector<std::pair<int, int>> near;  // the lower line first

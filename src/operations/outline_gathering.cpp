@@ -890,10 +890,6 @@ private:
         }
         auto forest = outline_forest(lines, kApart);
         if (!forest || forest->near.size() > 4 * lines.size() + 1024) return false;
-        // Where many meet (strokes and outlines from one point), testing each line set aside
-        // against all that may hold it is the pairs' pass over again: it is left to that.
-        const auto aside = std::count(forest->aside.begin(), forest->aside.end(), 1);
-        if (aside > static_cast<std::ptrdiff_t>(lines.size() / 8 + 64)) return false;
         const int m = static_cast<int>(lines.size());
         kept_.assign(n, {});
         last_.assign(lines_.size(), -1);
