@@ -19,6 +19,7 @@
 #include "geometry/holding_boxes.h"
 #include "geometry/path_group.h"
 #include "operations/drawing_passes.h"
+#include "operations/outline_forest.h"
 #include "operations/point_grids.h"
 #include "operations/pool_passes.h"
 #include "platform/parallel.h"
@@ -519,6 +520,11 @@ public:
                 if (closed_test_writes(*pl, 1)) return false;
         vorn::gather_ahead_tally().by_owners += 1;
         read();
+        if (by_forest()) {
+            vorn::gather_ahead_tally().by_forest += 1;
+            apply();
+            return true;
+        }
         if (!find_turns() || !settle_owners()) return true;
         apply();
         return true;
@@ -757,6 +763,13 @@ private:
         int piece, place, g;
     };
 
+    bool step_before(const Step& a, const Step& b, bool flip) const {
+        if (a.piece != b.piece) return (a.piece > b.piece) != flip;
+        const bool ha = a.place >= 0, hb = b.place >= 0;  // still where it was read
+        if (ha != hb) return (down_ ? hb : ha) != flip;
+        return ha && a.place != b.place && (down_ ? a.place > b.place : a.place < b.place) != flip;
+    }
+
     // Orders the run t by where its polylines stood before the moves at depth d (d >= 1), as
     // the moves order them: by the piece each came from (the last first), those a piece was
     // read with before those moved into it, the read ones by their place. Taken from the last
@@ -769,12 +782,7 @@ private:
             const int g = kept[j], k = moved_by(g, d);
             steps_.push_back({k >= 0 ? k : piece_[g], k >= 0 ? -1 : g - first_[piece_[g]], g});
         }
-        std::sort(steps_.begin(), steps_.end(), [&](const Step& a, const Step& b) {
-            if (a.piece != b.piece) return (a.piece > b.piece) != flip;
-            const bool ha = a.place >= 0, hb = b.place >= 0;  // still where it was read
-            if (ha != hb) return (down_ ? hb : ha) != flip;
-            return ha && a.place != b.place && (down_ ? a.place > b.place : a.place < b.place) != flip;
-        });
+        std::sort(steps_.begin(), steps_.end(), [&](const Step& a, const Step& b) { return step_before(a, b, flip); });
         for (size_t j = 0; j < steps_.size();) {
             size_t end = j + 1;
             if (steps_[j].place < 0)
@@ -862,19 +870,372 @@ private:
         return lines_box_.find_held(grown_[i], took);
     }
 
+    // Where every piece holds one polyline and no two polylines cross or come near, what holds
+    // a polyline is the chain of closed outlines around it: the turns that move it are the
+    // turns among its ancestors, and two chains differ first below the ancestor they share.
+    // Then the owners and the order come from the forest in n log n; false, having changed
+    // nothing, where the polylines must be looked at pair by pair.
+    bool by_forest() {
+        const int n = e_.piece_count();
+        for (int i = 0; i < n; ++i)
+            if (e_.m_pieces[i]->count() > 1) return false;
+        std::vector<ForestLine> lines;
+        std::vector<int> line_of;  // the polyline of each node
+        node_.assign(lines_.size(), -1);
+        for (size_t g = 0; g < lines_.size(); ++g) {
+            if (!item_[g]) continue;
+            node_[g] = static_cast<int>(lines.size());
+            line_of.push_back(static_cast<int>(g));
+            lines.push_back({&lines_[g]->points, closes(*lines_[g], 1) != 0});
+        }
+        auto forest = outline_forest(lines, kApart);
+        if (!forest || forest->near.size() > 4 * lines.size() + 1024) return false;
+        const int m = static_cast<int>(lines.size());
+        kept_.assign(n, {});
+        last_.assign(lines_.size(), -1);
+        up_.assign(1, std::move(forest->parent));
+        std::vector<int> order, in, out;
+        walk_forest(m, order, in, out);
+        // The turns in piece order: a piece's polyline has one when no turn before it holds it.
+        std::vector<int> marks(static_cast<size_t>(m) + 1, 0);  // turns over each place of the walk
+        const auto mark = [&](int at, int add) {
+            for (++at; at <= m; at += at & -at) marks[at] += add;
+        };
+        const auto marked = [&](int at) {
+            int sum = 0;
+            for (++at; at > 0; at -= at & -at) sum += marks[at];
+            return sum;
+        };
+        // What holds a line set aside, and what each one holds, is asked of the tests: the lines
+        // whose boxes could hold it or that its box could hold.
+        if (!aside_holders(forest->aside, line_of, lines, in, out)) return undo_forest();
+        piece_turn_.assign(m, -1);
+        for (int i = 0; i < n; ++i) {
+            if (e_.m_pieces[i]->count() == 0) continue;
+            const int g = first_[i], v = node_[g];
+            const auto turned = [&](int u) { return piece_turn_[u] >= 0; };
+            if (v >= 0 && ((up_[0][v] >= 0 && marked(in[up_[0][v]]) > 0) ||
+                           std::any_of(extra_[v].begin(), extra_[v].end(), turned))) {
+                lost_front_[i] = 1;
+                continue;
+            }
+            front_[i] = g;
+            if (v < 0 || !lines[v].closed || lines_[g]->sp == 0) continue;
+            floor_[g] = i;
+            turn_[i] = g;
+            const Box& o = boxes_[g];
+            grown_[i] = {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
+            turns_.push_back(i);
+            piece_turn_[v] = i;
+            mark(in[v], 1);
+            mark(out[v], -1);
+        }
+        for (std::vector<int>& x : extra_) {
+            std::vector<int> t;
+            for (int u : x)
+                if (piece_turn_[u] >= 0) t.push_back(piece_turn_[u]);
+            std::sort(t.rbegin(), t.rend());
+            x = std::move(t);
+        }
+        // Ancestor tables: 2^j steps up, and the latest turn among the 2^j nodes from a node up.
+        most_.assign(1, piece_turn_);
+        for (int j = 1; (1 << j) <= m; ++j) {
+            const std::vector<int>& u = up_[j - 1];
+            const std::vector<int>& t = most_[j - 1];
+            std::vector<int> u2(m, -1), t2(t);
+            for (int v = 0; v < m; ++v)
+                if (u[v] >= 0) {
+                    u2[v] = u[u[v]];
+                    t2[v] = std::max(t[v], t[u[v]]);
+                }
+            up_.push_back(std::move(u2));
+            most_.push_back(std::move(t2));
+        }
+        // The turns over each node (itself too), as a tree of piece numbers shared with its parent's.
+        turns_over_.assign(m, 0);
+        tree_.assign(1, {0, 0, 0});
+        pieces_ = n;
+        for (int v : order) {
+            const int from = up_[0][v] < 0 ? 0 : turns_over_[up_[0][v]];
+            turns_over_[v] = piece_turn_[v] < 0 ? from : add_turn(from, 0, n, piece_turn_[v]);
+        }
+        forest_ = true;
+        forest_took_.assign(n, 0);
+        // Lines nearer than the grid's reach may be told apart otherwise by the tests than by the
+        // sweep: where one of them is a turn, its test must say what the forest says.
+        for (const auto& [a, b] : forest->near) {
+            const auto inside = [&](int x, int y) { return in[x] < in[y] && in[y] < out[x]; };
+            if (piece_turn_[a] >= 0 && holds(piece_turn_[a], line_of[b]) != inside(a, b)) return undo_forest();
+            if (piece_turn_[b] >= 0 && holds(piece_turn_[b], line_of[a]) != inside(b, a)) return undo_forest();
+        }
+        // The last turn over each polyline keeps it. The next turn over it holds it in every
+        // reading of the drawing the sweep allows: one test each settles that the sweep read it
+        // as the tests do, else the pairs decide after all.
+        std::vector<int> below(m, -1);  // the latest last turn of a node's descendants
+        std::vector<int> near_turn(m, -1);  // the nearest node over it with a turn
+        for (int v : order)
+            if (const int p = up_[0][v]; p >= 0) near_turn[v] = piece_turn_[p] >= 0 ? p : near_turn[p];
+        for (int v = 0; v < m; ++v) {
+            const int g = line_of[v];
+            last_[g] = std::max(path_latest(up_[0][v], depth_[v]), extra_[v].empty() ? -1 : extra_[v][0]);
+            if (last_[g] < 0) continue;
+            if ((v & 255) == 255 && vorn::stop_requested()) return undo_forest();
+            if (!forest->aside[v] && near_turn[v] >= 0 && !holds(piece_turn_[near_turn[v]], g)) return undo_forest();
+            kept_[last_[g]].push_back(g);
+            for (int t : extra_[v])
+                if (last_[g] > t) forest_took_[t] = 1;
+        }
+        for (size_t k = order.size(); k-- > 0;) {
+            const int v = order[k], p = up_[0][v];
+            if (p >= 0) below[p] = std::max({below[p], below[v], last_[line_of[v]]});
+        }
+        for (int v = 0; v < m; ++v)
+            if (piece_turn_[v] >= 0 && below[v] > piece_turn_[v]) forest_took_[piece_turn_[v]] = 1;
+        for (int i = 0; i < n; ++i) {
+            if ((i & 255) == 255 && vorn::stop_requested()) return undo_forest();
+            if (kept_[i].empty()) continue;
+            forest_took_[i] = 1;
+            std::sort(kept_[i].begin(), kept_[i].end(), [&](int a, int b) { return forest_before(a, b); });
+        }
+        return true;
+    }
+
+    // The nodes with parents before children (order), their depths, and where each one's
+    // subtree begins and ends in a walk of the forest.
+    void walk_forest(int m, std::vector<int>& order, std::vector<int>& in, std::vector<int>& out) {
+        std::vector<std::vector<int>> children(m);
+        order.clear();
+        order.reserve(m);
+        for (int v = 0; v < m; ++v) {
+            if (up_[0][v] < 0) order.push_back(v);
+            else children[up_[0][v]].push_back(v);
+        }
+        depth_.assign(m, 0);
+        for (size_t k = 0; k < order.size(); ++k)
+            for (int c : children[order[k]]) {
+                depth_[c] = depth_[order[k]] + 1;
+                order.push_back(c);
+            }
+        in.assign(m, 0);
+        out.assign(m, 0);
+        int clock = 0;
+        std::vector<std::pair<int, size_t>> walk;
+        for (int root = 0; root < m; ++root) {
+            if (up_[0][root] >= 0) continue;
+            walk.push_back({root, 0});
+            in[root] = clock++;
+            while (!walk.empty()) {
+                auto& [v, next] = walk.back();
+                if (next < children[v].size()) {
+                    const int c = children[v][next++];
+                    in[c] = clock++;
+                    walk.push_back({c, 0});
+                } else {
+                    out[v] = clock;
+                    walk.pop_back();
+                }
+            }
+        }
+    }
+
+    // Back to the state read() left, for the pass of pairs.
+    bool undo_forest() {
+        const int n = e_.piece_count();
+        forest_ = false;
+        turn_.assign(n, -1);
+        front_.assign(n, -1);
+        lost_front_.assign(n, 0);
+        std::fill(floor_.begin(), floor_.end(), 0);
+        std::fill(last_.begin(), last_.end(), -1);
+        turns_.clear();
+        kept_.assign(n, {});
+        std::fill(tests_.begin(), tests_.end(), nullptr);
+        return vorn::stop_requested();
+    }
+
+    // A node of the tree of piece numbers: how many of [lo, hi) it holds, and its halves.
+    struct TurnNode {
+        int count, low, high;
+    };
+    int add_turn(int from, int lo, int hi, int piece) {
+        const TurnNode f = tree_[from];
+        tree_.push_back({f.count + 1, f.low, f.high});
+        const int made = static_cast<int>(tree_.size()) - 1;
+        if (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            if (piece < mid) {
+                const int c = add_turn(f.low, lo, mid, piece);
+                tree_[made].low = c;
+            } else {
+                const int c = add_turn(f.high, mid, hi, piece);
+                tree_[made].high = c;
+            }
+        }
+        return made;
+    }
+    // The turns of tree t after piece p.
+    int turns_after(int t, int lo, int hi, int p) const {
+        if (t == 0 || hi - 1 <= p) return 0;
+        if (lo > p) return tree_[t].count;
+        const int mid = lo + (hi - lo) / 2;
+        return turns_after(tree_[t].low, lo, mid, p) + turns_after(tree_[t].high, mid, hi, p);
+    }
+    // The latest turn of tree t before piece p, or -1.
+    int turn_before(int t, int lo, int hi, int p) const {
+        if (t == 0 || lo >= p) return -1;
+        if (hi - lo == 1) return lo;
+        const int mid = lo + (hi - lo) / 2;
+        const int right = turn_before(tree_[t].high, mid, hi, p);
+        return right >= 0 ? right : turn_before(tree_[t].low, lo, mid, p);
+    }
+
+    // The latest turn among `count` nodes from v up, or -1.
+    int path_latest(int v, int count) const {
+        int best = -1;
+        for (int j = 0; count > 0 && v >= 0; ++j, count >>= 1)
+            if (count & 1) {
+                best = std::max(best, most_[j][v]);
+                v = up_[j][v];
+            }
+        return best;
+    }
+    int lowest_common(int a, int b) const {
+        if (depth_[a] < depth_[b]) std::swap(a, b);
+        for (int j = static_cast<int>(up_.size()) - 1; j >= 0; --j)
+            if (depth_[a] - (1 << j) >= depth_[b]) a = up_[j][a];
+        if (a == b) return a;
+        for (int j = static_cast<int>(up_.size()) - 1; j >= 0; --j)
+            if (up_[j][a] != up_[j][b]) a = up_[j][a], b = up_[j][b];
+        return up_[0][a];
+    }
+
+    // order_at's order of two polylines one turn keeps, at the first depth their chains differ.
+    bool forest_before(int g, int h) const {
+        const int a = up_[0][node_[g]], b = up_[0][node_[h]];
+        const int l = a < 0 || b < 0 ? -1 : lowest_common(a, b);
+        // The latest turn over each alone on the paths, and the tree of those over both.
+        const int own_g = a < 0 ? -1 : path_latest(a, l < 0 ? depth_[a] + 1 : depth_[a] - depth_[l]);
+        const int own_h = b < 0 ? -1 : path_latest(b, l < 0 ? depth_[b] + 1 : depth_[b] - depth_[l]);
+        const int tree = l < 0 ? 0 : turns_over_[l];
+        // The turns set aside over each (latest first): those over one alone, and over both.
+        const std::vector<int>& eg = extra_[node_[g]];
+        const std::vector<int>& eh = extra_[node_[h]];
+        int only_g = -1, only_h = -1;
+        for (int t : eg)
+            if (only_g < 0 && std::find(eh.begin(), eh.end(), t) == eh.end()) only_g = t;
+        for (int t : eh)
+            if (only_h < 0 && std::find(eg.begin(), eg.end(), t) == eg.end()) only_h = t;
+        const int mine_g = std::max(own_g, only_g), mine_h = std::max(own_h, only_h);
+        const int top = std::max(mine_g, mine_h);
+        const auto both_after = [&](int p) {
+            int c = 0;
+            for (int t : eg)
+                c += t > p && std::find(eh.begin(), eh.end(), t) != eh.end();
+            return c;
+        };
+        Step sg{piece_[g], g - first_[piece_[g]], g}, sh{piece_[h], h - first_[piece_[h]], h};
+        size_t d = 0;
+        if (top < 0) {
+            d = static_cast<size_t>(tree_[tree].count + both_after(-1));
+        } else {
+            d = static_cast<size_t>(turns_after(tree, 0, pieces_, top) + both_after(top));
+            const bool on_g = mine_g == top;
+            const std::vector<int>& ey = on_g ? eh : eg;
+            int next = std::max(turn_before(tree, 0, pieces_, top), on_g ? own_h : own_g);
+            for (int t : ey)
+                if (t < top) {
+                    next = std::max(next, t);
+                    break;
+                }
+            Step& mine = on_g ? sg : sh;
+            Step& other = on_g ? sh : sg;
+            mine = {top, -1, mine.g};
+            if (next >= 0) other = {next, -1, other.g};
+        }
+        return step_before(sg, sh, down_ && d % 2 == 0);
+    }
+
+    // Whether the outline of line h holds line g, as holds() asks it of a turn.
+    bool line_holds(int h, int g) {
+        const Box& o = boxes_[h];
+        const Box grown{o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
+        const Box& b = boxes_[g];
+        if (grown[0] > b[0] || grown[1] > b[1] || b[2] > grown[2] || b[3] > grown[3]) return false;
+        OutlineContains*& test = line_tests_[h];
+        if (!test) test = &made_.emplace_back(*lines_[h], near_);
+        const int known = test->contains_at(b.data(), count_[g], mid_[g].x, mid_[g].y);
+        if (known >= 0) return known != 0;
+        if (run_at_[g] < 0) {
+            run_at_[g] = static_cast<int>(runs_.size());
+            segment_runs(*lines_[g], runs_);
+        }
+        return test->middles_inside(*lines_[g], runs_.data() + run_at_[g]) != 0;
+    }
+
+    // The closed lines set aside that hold each node (extra_), and for a line set aside the
+    // check that the closed lines of the forest holding it are the ones over its leftmost point;
+    // false where they are not, or where the tests would cost more than the pairs' pass.
+    bool aside_holders(const std::vector<char>& aside, const std::vector<int>& line_of,
+                       const std::vector<ForestLine>& lines, const std::vector<int>& in, const std::vector<int>& out) {
+        const int m = static_cast<int>(line_of.size());
+        extra_.assign(m, {});
+        if (std::find(aside.begin(), aside.end(), 1) == aside.end()) return true;
+        line_tests_.assign(lines_.size(), nullptr);
+        size_t budget = 16 * static_cast<size_t>(m) + 100000;
+        vorn::HoldingBoxes closed, all;
+        for (int v = 0; v < m; ++v) {
+            const Box& o = boxes_[line_of[v]];
+            if (lines[v].closed) closed.file(v, {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_});
+            all.file(v, o);
+        }
+        closed.build();
+        all.build();
+        for (int v = 0; v < m; ++v)
+            if (lines[v].closed) closed.number(v, v);
+        std::vector<int> held;
+        for (int v = 0; v < m; ++v) {
+            if (!aside[v]) continue;
+            if (vorn::stop_requested()) return false;
+            const int g = line_of[v], r = up_[0][v];
+            int holding = 0;
+            for (int k = closed.latest_holding(boxes_[g], m); k >= 0; k = closed.latest_holding(boxes_[g], k)) {
+                if (k == v) continue;
+                if (budget-- == 0) return false;
+                if (!line_holds(line_of[k], g)) continue;
+                if (aside[k]) {
+                    extra_[v].push_back(k);
+                    continue;
+                }
+                if (r < 0 || !(in[k] <= in[r] && in[r] < out[k])) return false;  // not over its point
+                ++holding;
+            }
+            if (holding != (r < 0 ? 0 : depth_[r] + 1)) return false;
+            if (!lines[v].closed) continue;
+            const Box& o = boxes_[g];
+            held.clear();
+            all.held_by({o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_}, held);
+            for (int u : held) {
+                if (u == v || aside[u]) continue;
+                if (budget-- == 0) return false;
+                if (line_holds(g, line_of[u])) extra_[u].push_back(v);
+            }
+        }
+        return true;
+    }
+
     void apply() {
         const int n = e_.piece_count();
         std::vector<std::unique_ptr<Cpline>> all(lines_.size());
         std::vector<char> gone(n, 0);
         bool changed = false;
-        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && chains_[g].found > 0;
+        for (size_t g = 0; g < lines_.size(); ++g) changed |= item_[g] && last_[g] >= 0;
         if (!changed) return;
         // What each turn took is asked before anything moves: on a crowded sheet the asking
         // takes a while, and a stop then still finds the drawing as it was.
         std::vector<char> took(n, 0);
         for (int i = 0; i < n; ++i) {
             if ((i & 255) == 255 && vorn::stop_requested()) return;
-            took[i] = took_any(i);
+            took[i] = forest_ ? forest_took_[i] != 0 : took_any(i);
         }
         if (!e_.m_pending_edit) e_.begin_edit(1);
         e_.drop_head_lists();
@@ -886,12 +1247,12 @@ private:
             bool lost = false;
             p.plines.clear();
             for (int g = first_[i]; g < first_[i + 1]; ++g) {
-                if (item_[g] && chains_[g].found > 0) lost = true;
+                if (item_[g] && last_[g] >= 0) lost = true;
                 else p.plines.push_back(std::move(all[g]));
             }
             for (int g : kept_[i]) p.plines.push_back(std::move(all[g]));
             const int f = front_[i];
-            const bool lost_after = f >= 0 && item_[f] && chains_[f].found > 0;
+            const bool lost_after = f >= 0 && item_[f] && last_[f] >= 0;
             if (lost_after) p.outer_first = 0;
             else if (took[i]) p.outer_first = 1;
             else if (lost_front_[i]) p.outer_first = 0;
@@ -936,6 +1297,19 @@ private:
     std::vector<Step> steps_;  // order_at's
     std::deque<OutlineContains> made_;
     std::vector<OutlineContains*> tests_;  // by turn, made at its first test
+    // The forest's (by_forest): the hit tests' grid truncates to 0.005 mm, so lines nearer than
+    // this may be told apart otherwise by the tests than by their numbers.
+    static constexpr double kApart = 0.015;
+    bool forest_ = false;                      // settled by by_forest
+    std::vector<int> node_;                    // polyline g's node, or -1
+    std::vector<std::vector<int>> up_, most_;  // by 2^j steps: the node there; the latest turn
+    std::vector<int> depth_, piece_turn_;      // a node's depth, and its piece when it has a turn
+    std::vector<int> turns_over_;              // the tree of the turns over a node, itself too
+    std::vector<TurnNode> tree_;
+    int pieces_ = 0;
+    std::vector<char> forest_took_;
+    std::vector<std::vector<int>> extra_;  // a node's holders set aside: nodes, then turns
+    std::vector<OutlineContains*> line_tests_;  // by line, for line_holds
 };
 
 }  // namespace

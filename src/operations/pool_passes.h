@@ -26,10 +26,11 @@ int64_t& pool_pass_from_points();
 // What making pieces did with the containment tests it makes ahead of the outlines' turns,
 // counted over the program's life, for tests: outlines tested ahead, outlines that found more
 // than their window may keep (tested at their turns), and the finds tested ahead whose
-// answers were taken at their turns and those tested for nothing; and the passes worked out
-// from where each polyline ends instead of move by move.
+// answers were taken at their turns and those tested for nothing; the passes worked out
+// from where each polyline ends instead of move by move, and of those the ones settled from
+// the outlines' containment forest.
 struct GatherAheadTally {
-    int64_t ahead = 0, over_cap = 0, kept = 0, thrown = 0, by_owners = 0;
+    int64_t ahead = 0, over_cap = 0, kept = 0, thrown = 0, by_owners = 0, by_forest = 0;
 };
 GatherAheadTally& gather_ahead_tally();
 

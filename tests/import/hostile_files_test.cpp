@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Generated, GeneratedHostileFileTest,
                                          "dxf_texts_one_place.dxf", "hpgl_chord_arcs.plt", "dxf_bulges_page_lines.dxf",
                                          "dxf_bulges_budget.dxf", "dense_sheet_1m.dxf", "rays_1m.plt", "fan_1m.plt",
                                          "huge_circles_1m.plt", "huge_arcs_1m.plt", "pdf_text_256k.pdf",
-                                         "pdf_text_1m.pdf", "dxf_text_10m_1m.dxf", "svg_filters.svg", "svg_texts.svg"),
+                                         "pdf_text_1m.pdf", "dxf_text_10m_1m.dxf", "svg_filters.svg", "svg_texts.svg",
+                                         "nested_rings_1m.plt", "nested_squares_1m.plt"),
                          [](const testing::TestParamInfo<const char*>& i) {
                              std::string n = i.param;
                              for (char& c : n)

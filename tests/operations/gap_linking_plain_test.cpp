@@ -992,6 +992,103 @@ TEST_F(GapLinkingPlain, NestedSheetsGiveThePlainLoopsResults) {
 
 namespace {
 
+// Outlines nested in one another and never crossing, each a piece of its own in a shuffled
+// order: rings, squares and stars, each child within the part of its parent that no edge comes
+// near, siblings apart, a few strokes and pens of 0 among them, down to `depth` levels. `touch`
+// lays petals that meet at one point beside it, `cross` bands across it.
+Pieces forest_sheet(unsigned seed, int depth, bool touch, bool cross) {
+    std::mt19937 rng(seed);
+    auto unit = [&] { return std::uniform_real_distribution<double>(0, 1)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Cpline> lines;
+    // A shape about (x, y) reaching r at most; returns the radius no edge of it comes within.
+    auto shape = [&](double x, double y, double r, int sp) {
+        Cpline pl;
+        pl.sp = sp;
+        const int kind = pick(8) == 0 ? 1 : pick(2) * 2, n = kind == 1 ? 4 : 12 + pick(20);
+        const double turn0 = 2 * kPi * unit(), dent = 0.85 + 0.1 * unit();
+        const int corners = kind == 2 ? 2 * n : n;
+        for (int k = 0; k < corners; ++k) {
+            const double a = turn0 + 2 * kPi * k / corners, q = kind == 2 && k % 2 ? r * dent : r;
+            pl.points.push_back({x + q * std::cos(a), y + q * std::sin(a)});
+        }
+        if (pick(2)) std::reverse(pl.points.begin(), pl.points.end());
+        pl.points.push_back(pl.points.front());
+        lines.push_back(pl);
+        double inner = r;
+        for (size_t k = 1; k < pl.points.size(); ++k) {
+            const Cpt& p = pl.points[k - 1];
+            const Cpt& q = pl.points[k];
+            inner = std::min(inner, dist_point_seg(x, y, p.x, p.y, q.x, q.y));
+        }
+        return inner - 0.5;
+    };
+    std::function<void(double, double, double, int)> fill = [&](double x, double y, double r, int level) {
+        if (level == depth || r < 1) return;
+        const int children = level == 0 ? 1 : pick(3) == 0 ? 2 + pick(3) : 1;
+        if (children == 1) {
+            const double inner = shape(x, y, r - 0.5 - unit(), pick(6) == 0 ? 0 : 1 + pick(3));
+            if (level + 1 == depth && pick(2) == 0)
+                lines.push_back(make_pline({{x - inner / 3, y}, {x, y + inner / 4}, {x + inner / 3, y}}, 1));
+            fill(x, y, inner, level + 1);
+            return;
+        }
+        // Siblings in disks apart on a ring about the middle.
+        const double d = r * 0.5, each = d * std::sin(kPi / children) * 0.8;
+        for (int c = 0; c < children; ++c) {
+            const double a = 2 * kPi * c / children;
+            fill(x + d * std::cos(a), y + d * std::sin(a), std::min(each, r * 0.4), level + 1);
+        }
+    };
+    fill(0, 0, 1000, 0);
+    if (touch)  // petals about a point of their own, each meeting the others there
+        for (int k = 0; k < 6; ++k) {
+            const double a = kPi * k / 3;
+            lines.push_back(make_pline({{3000, 0}, {3000 + 40 * std::cos(a - 0.3), 40 * std::sin(a - 0.3)},
+                                        {3000 + 40 * std::cos(a + 0.3), 40 * std::sin(a + 0.3)}, {3000, 0}}, 1));
+        }
+    // Bands across the nest, crossing its outlines and holding what lies wholly within them.
+    for (int k = cross ? 1 + pick(3) : 0; k > 0; --k) {
+        const double y = 800 * (unit() - 0.5), h = 5 + 60 * unit();
+        lines.push_back(make_pline({{-1100, y}, {1100, y}, {1100, y + h}, {-1100, y + h}, {-1100, y}}, pick(4) == 0 ? 0 : 1));
+    }
+    std::shuffle(lines.begin(), lines.end(), rng);
+    return group_lines(lines, [] { return 0; });
+}
+
+}  // namespace
+
+// Nested outlines that keep apart are settled from their containment forest: pieces and their
+// order are the plain loops' to the last bit, however deep the nest and whatever the order of
+// the pieces; outlines that touch or cross others are set aside and tested against what may
+// hold them or lie in them, with the same result.
+TEST_F(GapLinkingPlain, ForestOfOutlinesGivesThePlainLoopsResults) {
+    Cengine& e = theEngine;
+    struct Case {
+        const char* name;
+        int depth;
+        bool touch, cross;
+    };
+    for (const Case& c : {Case{"shallow", 3, false, false}, Case{"deep", 40, false, false},
+                          Case{"petals touching", 6, true, false}, Case{"bands crossing", 6, false, true},
+                          Case{"both", 6, true, true}}) {
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.name << " seed " << seed);
+            const Pieces drawing = forest_sheet(seed, c.depth, c.touch, c.cross);
+            load_copy(drawing);
+            plain_make_piece(e);
+            const std::string plain = document_json(e, true) + outer_marks(e);
+            load_copy(drawing);
+            const int64_t before = vorn::gather_ahead_tally().by_forest;
+            e.make_piece();
+            ASSERT_TRUE(document_json(e, true) + outer_marks(e) == plain);
+            EXPECT_GT(vorn::gather_ahead_tally().by_forest, before);  // not left to the pairs
+        }
+    }
+}
+
+namespace {
+
 // Rings of 3 to 10 corners and three-point strokes, every one a piece of its own and on the
 // 0.01 grid: the rings' centres within `spread` of the sheet's middle, the strokes anywhere on
 // it, `length` long at most.

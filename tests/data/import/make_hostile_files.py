@@ -313,6 +313,18 @@ def hpgl_fan(size):
         i += 1
 
 
+def hpgl_nested_rings(size):
+    # Circles about one centre, 0.025 mm apart from 0.1 mm out: each outline holds all those
+    # before it, and the smallest, drawn with few chords, cross their neighbours.
+    return "IN;SP1;PU0,0;" + hpgl_units(size - 13, lambda i: "CI%d;" % (4 + i))[7:]
+
+
+def hpgl_nested_squares(size):
+    # Squares about one centre, one plotter unit apart, the smallest first.
+    return hpgl_units(size, lambda i: "PU%d,%d;PD%d,%d,%d,%d,%d,%d,%d,%d;" % (
+        -4 - i, -4 - i, 4 + i, -4 - i, 4 + i, 4 + i, -4 - i, 4 + i, -4 - i, -4 - i))
+
+
 def hpgl_units(size, unit):
     # unit(i) as often as the size holds, after the pen is chosen.
     out, total, i = ["IN;SP1;"], 7, 0
@@ -419,6 +431,14 @@ GROWTH_KINDS = [
     ("pdf_text_%s.pdf", pdf_text, ("too_large", "too_large", "refused"), ("read", "read", "too_large")),
     ("dxf_text_10m_%s.dxf", lambda size: dxf_texts(size, height=10000), ("read", "read", "too_large"),
      ("read",) * 3),
+]
+
+
+# Nested outlines, whose pieces were once made in time growing with the square of their
+# count: the rings' points pass the budget past 64 KB.
+GROWTH_KINDS += [
+    ("nested_rings_%s.plt", hpgl_nested_rings, ("read", "too_large", "too_large"), ("read",) * 3),
+    ("nested_squares_%s.plt", hpgl_nested_squares, ("read",) * 3, ("read",) * 3),
 ]
 
 
