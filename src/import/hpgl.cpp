@@ -144,6 +144,7 @@ private:
     bool polygon_mode_ = false;
     bool polygon_cut_ = false;
     std::vector<Cpline> polygon_;
+    bool left_polygon_ = false;  // wl_ holds only the pen position PM2 left it
 
     void next() { c_ = in_.get(); }
     // The current byte goes by unread; the byte after it is looked at only after a letter.
@@ -225,11 +226,13 @@ private:
 
     void finish_into(bool aux) {
         wl_clean_ = 0;  // adding the polyline empties it
-        if (polygon_mode_) {
-            if (wl_.points.size() >= 2) polygon_.push_back(wl_);
+        if (polygon_mode_ || (left_polygon_ && wl_.points.size() == 1)) {
+            if (polygon_mode_ && wl_.points.size() >= 2) polygon_.push_back(wl_);
             wl_.clear();
+            left_polygon_ = false;
             return;
         }
+        left_polygon_ = false;
         if (aux) {
             wl_.sp = e_.m_print_sp;
             e_.add_pline_aux(wl_);
@@ -411,9 +414,9 @@ private:
             if (!number(&y)) return;
             to_y(y);
             draw_to_pen();
-            if (c_ != ',' && c_ != ' ' && c_ != ';' && c_ != '\n' && c_ != '\r' && c_ != '\t') return;
+            if (c_ != ';' && !separator(c_)) return;
             next();
-            skip_blanks();
+            skip_separators();
         }
     }
 
@@ -543,15 +546,11 @@ private:
     // of its own, or a subpolygon in polygon mode. The working polyline is not touched.
     void add_shape(const Cpline& made) {
         if (made.points.size() < 2) return;
-        Cpline kept;
-        std::swap(kept, wl_);
-        const int kept_clean = wl_clean_;
+        Cpline placed;
+        std::swap(placed, wl_);
         append_placed(made, 0);
-        wl_.sp = pen_;
-        finish_into(mode_ == 2);
-        wl_.clear();
-        std::swap(kept, wl_);
-        wl_clean_ = kept_clean;
+        std::swap(placed, wl_);
+        add_placed_shape(placed);
     }
 
     // CT0: the chord of arcs is an angle in degrees; CT1: a distance.
@@ -721,7 +720,7 @@ private:
         double v = 0;
         params(&v, 1);
         if (v == 0) {
-            if (down_) finish();
+            if (down_ && wl_.points.size() > 1) finish();
             wl_.clear();
             if (down_) add_pen_point();
             polygon_.clear();
@@ -732,6 +731,7 @@ private:
         if (!polygon_mode_ || (v != 1 && v != 2)) return;
         close_subpolygon();
         polygon_mode_ = v == 1;
+        left_polygon_ = !polygon_mode_;
     }
 
     // With the pen down the subpolygon is closed back to its start, as the plot viewers draw
@@ -766,12 +766,14 @@ private:
         Cpline kept;
         std::swap(kept, wl_);
         const int kept_clean = wl_clean_;
+        const bool kept_left = left_polygon_;
         wl_ = made;
         wl_.sp = pen_;
         finish_into(mode_ == 2);
         wl_.clear();
         std::swap(kept, wl_);
         wl_clean_ = kept_clean;
+        left_polygon_ = kept_left;
     }
 
     // BZ and BR: cubic curves from the pen position, three pairs each (BR's from the start of
@@ -805,30 +807,29 @@ private:
 
     // PE: encoded pairs, relative to the pen position unless "=" comes before one, drawn unless
     // "<" does; ":" selects a pen, ">" gives the fractional bits, "7" switches to base 32.
+    // A flag's eighth bit is not looked at.
     void cmd_pe() {
         bool seven = false, up = false, absolute = false;
         double scale = 1;
         while (c_ >= 0 && c_ != ';') {
             double x, y;
-            switch (c_) {
-            case ':':
+            const int flag = c_ == 255 || c_ < 191 ? c_ & 0x7f : c_;
+            if (pe_ignored(c_)) {
+                next();
+            } else if (flag == ':') {
                 next();
                 if (!pe_number(seven, &x)) return pe_cut_short();
-                select_pen(static_cast<int>(x));
-                break;
-            case '<': up = true, next(); break;
-            case '=': absolute = true, next(); break;
-            case '7': seven = true, next(); break;
-            case '>':
+                if (!polygon_mode_) select_pen(static_cast<int>(x));
+            } else if (flag == '<' || flag == '=' || flag == '7') {
+                up = up || flag == '<';
+                absolute = absolute || flag == '=';
+                seven = seven || flag == '7';
+                next();
+            } else if (flag == '>') {
                 next();
                 if (!pe_number(seven, &x)) return pe_cut_short();
-                scale = std::ldexp(1.0, -std::clamp(static_cast<int>(x), 0, 26));
-                break;
-            default:
-                if (c_ < 63) {
-                    next();  // blanks and line breaks between the numbers
-                    break;
-                }
+                scale = std::ldexp(1.0, -std::clamp(static_cast<int>(x), -26, 26));
+            } else {
                 if (!pe_number(seven, &x) || !pe_number(seven, &y)) return pe_cut_short();
                 pe_move(x * scale, y * scale, up, absolute);
                 up = absolute = false;
@@ -836,15 +837,16 @@ private:
         }
     }
 
+    // Blanks, control characters, delete and the bytes 128 to 160 and 255 may stand anywhere in
+    // the data.
+    static bool pe_ignored(int c) { return c <= ' ' || c == 127 || (c >= 128 && c <= 160) || c == 255; }
+
     void pe_move(double x, double y, bool up, bool absolute) {
+        if (up) pen_up();
+        else pen_down();
         px_ = absolute ? x : px_ + x;
         py_ = absolute ? y : py_ + y;
-        if (up) {
-            pen_up();
-            return;
-        }
-        pen_down();
-        draw_to_pen();
+        if (!up) draw_to_pen();
     }
 
     void pe_cut_short() {
@@ -853,25 +855,27 @@ private:
     }
 
     // A number of PE: base-64 digits (base 32 after "7") from the lowest, the last one from the
-    // upper range; the lowest bit is the sign. false when the data ends inside it.
+    // upper range; the lowest bit is the sign. false when it ends before its last digit.
     bool pe_number(bool seven, double* v) {
         double value = 0, weight = 1;
         for (;;) {
-            int c = c_;
-            if (c >= 0 && c <= ' ') {  // line breaks inside the data
+            if (c_ >= 0 && c_ != ';' && pe_ignored(c_) && !(seven && c_ > 127)) {
                 next();
                 continue;
             }
+            const int c = seven && c_ > 0 ? c_ & 0x7f : c_;
             int digit;
             bool last;
             if (seven) {
                 if (c < 63 || c > 126) return false;
                 last = c >= 95;
                 digit = last ? c - 95 : c - 63;
+            } else if (c >= 63 && c <= 126) {
+                last = false, digit = c - 63;
+            } else if (c >= 191 && c <= 254) {
+                last = true, digit = c - 191;
             } else {
-                if (c >= 63 && c <= 126) last = false, digit = c - 63;
-                else if (c >= 191 && c <= 254) last = true, digit = c - 191;
-                else return false;
+                return false;
             }
             value += digit * weight;
             weight *= seven ? 32 : 64;
