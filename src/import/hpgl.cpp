@@ -857,34 +857,32 @@ private:
     // A number of PE: base-64 digits (base 32 after "7") from the lowest, the last one from the
     // upper range; the lowest bit is the sign. false when it ends before its last digit.
     bool pe_number(bool seven, double* v) {
-        double value = 0, weight = 1;
+        uint64_t value = 0;
+        int shift = 0;
+        const int bits = seven ? 5 : 6;
         for (;;) {
-            if (c_ >= 0 && c_ != ';' && pe_ignored(c_) && !(seven && c_ > 127)) {
-                next();
-                continue;
-            }
-            const int c = seven && c_ > 0 ? c_ & 0x7f : c_;
+            int c = c_;
+            if (seven && c > 127) c &= 0x7f;
             int digit;
             bool last;
-            if (seven) {
-                if (c < 63 || c > 126) return false;
-                last = c >= 95;
-                digit = last ? c - 95 : c - 63;
-            } else if (c >= 63 && c <= 126) {
+            if (c >= 63 && c < (seven ? 95 : 127)) {
                 last = false, digit = c - 63;
-            } else if (c >= 191 && c <= 254) {
-                last = true, digit = c - 191;
+            } else if (seven ? c >= 95 && c <= 126 : c >= 191 && c <= 254) {
+                last = true, digit = c - (seven ? 95 : 191);
+            } else if (c_ >= 0 && c_ != ';' && pe_ignored(c_)) {
+                next();
+                continue;
             } else {
                 return false;
             }
-            value += digit * weight;
-            weight *= seven ? 32 : 64;
+            if (shift > 50) return false;  // past what a coordinate can be
+            value |= static_cast<uint64_t>(digit) << shift;
+            shift += bits;
             next();
             if (last) break;
-            if (weight > 1e15) return false;  // past what a coordinate can be
         }
-        const double half = std::floor(value / 2);
-        *v = std::fmod(value, 2) != 0 ? -half : half;
+        const double half = static_cast<double>(value >> 1);
+        *v = value & 1 ? -half : half;
         return true;
     }
 
