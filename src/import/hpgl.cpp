@@ -494,6 +494,8 @@ private:
             arc->make_arc_sweep(cx * kUnit, cy * kUnit, px_ * kUnit, py_ * kUnit, sweep * kPi / 180);
         } else {
             const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / chord_degrees(chord, r) - 1e-9)));
+            // Past the point budget the read is refused as too large.
+            if (!vorn::room_for(wl_.points.size() + static_cast<size_t>(n) + 1)) return;
             const double a0 = std::atan2(py_ - cy, px_ - cx);
             for (int i = 0; i <= n; ++i) {
                 const double a = a0 + sweep * kPi / 180 * i / n;

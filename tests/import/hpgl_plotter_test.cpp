@@ -217,6 +217,7 @@ const BadCase kBad[] = {
      {{{0, 0}, {10, 0}}}},
     {"a command still not read", "PU0,0;PD400,0;RT10,10,20,0;", "not read: 1 RT (relative three-point arc)",
      {{{0, 0}, {10, 0}}}},
+    {"a window is not applied", "IW0,0,200,200;PU0,0;PD400,0;IW;", "not read: 1 IW (window)", {{{0, 0}, {10, 0}}}},
 };
 
 }  // namespace
