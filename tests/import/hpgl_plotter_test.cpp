@@ -264,7 +264,7 @@ std::vector<Pts> moved_to_origin(std::vector<Pts> lines) {
 }
 
 // The farthest a vertex of a lies from the lines of b.
-double farthest(const std::vector<Pts>& a, const std::vector<Pts>& b) {
+double widest_gap(const std::vector<Pts>& a, const std::vector<Pts>& b) {
     double worst = 0;
     for (const Pts& l : a)
         for (auto [x, y] : l) {
@@ -299,7 +299,7 @@ TEST_F(HpglPlotterTest, RealFilesAsHp2xxDrawsThem) {
         const std::vector<Pts> theirs = moved_to_origin(hp2xx_lines(data_file(dir + name + ".hp2xx")));
         ours = moved_to_origin(ours);
         ASSERT_FALSE(theirs.empty());
-        EXPECT_LT(farthest(ours, theirs), 0.05);
-        EXPECT_LT(farthest(theirs, ours), 0.05);
+        EXPECT_LT(widest_gap(ours, theirs), 0.05);
+        EXPECT_LT(widest_gap(theirs, ours), 0.05);
     }
 }
