@@ -145,6 +145,8 @@ private:
     bool polygon_cut_ = false;
     std::vector<Cpline> polygon_;
     bool left_polygon_ = false;  // wl_ holds only the pen position PM2 left it
+    bool windowed_ = false;  // IW: only what lies in window_ (x0, y0, x1, y1 in mm) is cut
+    double window_[4] = {0, 0, 0, 0};
 
     void next() { c_ = in_.get(); }
     // The current byte goes by unread; the byte after it is looked at only after a letter.
@@ -233,6 +235,10 @@ private:
             return;
         }
         left_polygon_ = false;
+        if (windowed_) return add_windowed(aux);
+        add_working(aux);
+    }
+    void add_working(bool aux) {
         if (aux) {
             wl_.sp = e_.m_print_sp;
             e_.add_pline_aux(wl_);
@@ -241,6 +247,85 @@ private:
             e_.add_pline(wl_);
             if (near_ > 0) known_clean_.look(e_.m_pieces, before, near_);
         }
+    }
+
+    // The parts of the working polyline inside the window (IW), each added as a polyline of
+    // its own; one that loses anything outside it is named.
+    void add_windowed(bool aux) {
+        Cpline whole;
+        std::swap(whole, wl_);
+        const int pen = whole.sp;
+        bool lost = whole.points.size() == 1 && !inside_window(whole.points[0]);
+        auto end_part = [&] {
+            if (wl_.points.size() >= 2) add_working(aux);
+            wl_.clear();
+            wl_.sp = pen;
+        };
+        wl_.sp = pen;
+        for (size_t i = 0; i + 1 < whole.points.size(); ++i) {
+            Cpt a = whole.points[i], b = whole.points[i + 1];
+            double t0 = 0, t1 = 1;
+            if (!clip_to_window(a, b, &t0, &t1)) {
+                lost = true;
+                end_part();
+                continue;
+            }
+            if (t0 > 0) lost = true, end_part();
+            if (wl_.points.empty()) wl_.add_point(a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0);
+            wl_.add_point(a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1);
+            if (t1 < 1) lost = true, end_part();
+        }
+        if (whole.points.size() == 1 && !lost) {
+            wl_ = whole;
+            add_working(aux);
+        }
+        end_part();
+        if (lost) refused("IW", "drawing outside the window, not cut", "窗口外的图形, 不切割");
+    }
+
+    bool inside_window(const Cpt& p) const {
+        return p.x >= window_[0] && p.x <= window_[2] && p.y >= window_[1] && p.y <= window_[3];
+    }
+
+    // Liang and Barsky's clip of the segment from a to b: false when no length of it lies in
+    // the window, else the part from t0 to t1.
+    bool clip_to_window(const Cpt& a, const Cpt& b, double* t0, double* t1) const {
+        const double d[2] = {b.x - a.x, b.y - a.y}, p[2] = {a.x, a.y};
+        for (int k = 0; k < 2; ++k) {
+            const double lo = window_[k], hi = window_[k + 2];
+            if (d[k] == 0) {
+                if (p[k] < lo || p[k] > hi) return false;
+                continue;
+            }
+            double ta = (lo - p[k]) / d[k], tb = (hi - p[k]) / d[k];
+            if (ta > tb) std::swap(ta, tb);
+            *t0 = std::max(*t0, ta);
+            *t1 = std::min(*t1, tb);
+        }
+        return *t0 < *t1;
+    }
+
+    // IW x1,y1,x2,y2 in plotter units (turned with RO); no parameters: no window.
+    void cmd_iw() {
+        double v[4];
+        const int n = params(v, 4);
+        // What was drawn before is cut in the window it was drawn in.
+        if (down_ && !polygon_mode_ && wl_.points.size() > 1) {
+            finish();
+            add_pen_point();
+        }
+        if (n == 0) {
+            windowed_ = false;
+            return;
+        }
+        if (n != 4) return;
+        double c, s;
+        right_angle(rotation_, &c, &s);
+        const double ax = (c * v[0] - s * v[1]) * kUnit, ay = (s * v[0] + c * v[1]) * kUnit;
+        const double bx = (c * v[2] - s * v[3]) * kUnit, by = (s * v[2] + c * v[3]) * kUnit;
+        window_[0] = std::min(ax, bx), window_[1] = std::min(ay, by);
+        window_[2] = std::max(ax, bx), window_[3] = std::max(ay, by);
+        windowed_ = true;
     }
     void add_pen_point() {
         double x, y;
@@ -341,6 +426,7 @@ private:
             if (b == 'N') return take(), reset(true), 0;
             if (b == 'P') return take(), cmd_ip(), 0;
             if (b == 'R') return take(), cmd_ir(), 0;
+            if (b == 'W') return take(), cmd_iw(), 0;
             break;
         case 'R':
             if (b == 'O') return take(), cmd_ro(), 0;
@@ -529,7 +615,7 @@ private:
         } else {
             next();
         }
-        if (place_.plain && chord == 0 && !polygon_mode_) {
+        if (place_.plain && chord == 0 && !polygon_mode_ && !windowed_) {
             double x = px_ * kUnit, y = py_ * kUnit, rr = r * kUnit;
             e_.add_ellipse(pen_, x - rr, y - rr, x + rr, y + rr, 0);
             return;
@@ -562,8 +648,8 @@ private:
         chord_mode_ = v == 1 ? 1 : 0;
     }
 
-    // IN resets scaling, rotation, relative plotting, polygon mode and the chord; DF all of
-    // them but the scaling points and the rotation.
+    // IN resets scaling, rotation, relative plotting, polygon mode, the window and the chord; DF
+    // all of them but the scaling points and the rotation.
     void reset(bool all) {
         if (polygon_mode_) close_subpolygon();
         polygon_mode_ = false;
@@ -571,6 +657,7 @@ private:
         relative_ = false;
         chord_mode_ = 0;
         sc_type_ = -1;
+        windowed_ = false;
         if (all) {
             p1x_ = p1y_ = 0;
             p2x_ = kDefaultP2x;

@@ -52,7 +52,7 @@ constexpr SkippedKind kSkippedKinds[] = {
     {'I', 'R', "relative scaling points", "相对缩放参考点", kByCurrent, Needs::params_scaled},
     {'R', 'O', "rotation", "旋转", kByCurrent, Needs::nonzero},
     // The old reader never named the window: it passes it over as before.
-    {'I', 'W', "window", "窗口", kByOld, Needs::params},
+    {'I', 'W', "window", "窗口", kByCurrent | kByOld, Needs::params},
     {'R', 'A', "filled rectangle", "填充矩形", kByCurrent, Needs::params},
     {'R', 'R', "relative filled rectangle", "相对填充矩形", kByCurrent, Needs::params},
     {'E', 'A', "rectangle", "矩形", kByCurrent, Needs::params},

@@ -217,7 +217,12 @@ const BadCase kBad[] = {
      {{{0, 0}, {10, 0}}}},
     {"a command still not read", "PU0,0;PD400,0;RT10,10,20,0;", "not read: 1 RT (relative three-point arc)",
      {{{0, 0}, {10, 0}}}},
-    {"a window is not applied", "IW0,0,200,200;PU0,0;PD400,0;IW;", "not read: 1 IW (window)", {{{0, 0}, {10, 0}}}},
+    // A window cuts what lies in it; IW alone ends it.
+    {"a window", "IW0,0,200,200;PU0,0;PD400,0;IW;PU0,400;PD400,400;",
+     "not read: 1 IW (drawing outside the window, not cut)", {{{0, 0}, {5, 0}}, {{0, 10}, {10, 10}}}},
+    {"a window, in and out", "IW100,100,300,300;PU0,200;PD400,200,200,400,200,0;PU;PU200,200;PD;CI40,90;",
+     "not read: 1 IW (drawing outside the window, not cut)",
+     {{{2.5, 5}, {7.5, 5}}, {{5, 7.5}, {5, 2.5}}, {{6, 5}, {5, 6}, {4, 5}, {5, 4}, {6, 5}}}},
 };
 
 }  // namespace
@@ -248,9 +253,13 @@ std::vector<Pts> hp2xx_lines(const std::string& text) {
         at = end + 1;
         double x, y;
         if (cmd.size() < 3 || std::sscanf(cmd.c_str() + 2, "%lf,%lf", &x, &y) != 2) continue;
-        if (cmd.compare(0, 2, "PU") == 0) lines.emplace_back();
+        if (cmd.compare(0, 2, "PU") == 0) {
+            if (!lines.empty() && lines.back().size() < 2) lines.pop_back();  // a move draws nothing
+            lines.emplace_back();
+        }
         if (!lines.empty()) lines.back().emplace_back(x / 40, y / 40);
     }
+    if (!lines.empty() && lines.back().size() < 2) lines.pop_back();
     return lines;
 }
 
@@ -278,18 +287,31 @@ double widest_gap(const std::vector<Pts>& a, const std::vector<Pts>& b) {
 }  // namespace
 
 // Files of plotting programs and hand-written ones (make_plotter_hpgl.sh) are cut as hp2xx draws
-// them, within 0.05 mm either way, with nothing left out.
+// them, within 0.05 mm either way, with nothing left out but what lies outside a window.
 TEST_F(HpglPlotterTest, RealFilesAsHp2xxDrawsThem) {
     const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
     theEngine.m_auto_del_near = 0;
     theEngine.m_auto_del_isolate = 0;
-    for (const char* name : {"plotutils_graph_hpgl1", "plotutils_graph_hpgl2", "plotutils_plot_hpgl1", "plotutils_plot_hpgl2",
-                             "handwritten_scaling", "handwritten_moves", "handwritten_shapes", "handwritten_polygons",
-                             "handwritten_encoded", "handwritten_hpgl2_job"}) {
-        SCOPED_TRACE(name);
+    struct File {
+        const char* name;
+        const char* line;  // what is left out: only what lies outside a window
+    } files[] = {{"plotutils_graph_hpgl1", ""},
+                 {"plotutils_graph_hpgl2", ""},
+                 {"plotutils_plot_hpgl1", ""},
+                 {"plotutils_plot_hpgl2", ""},
+                 {"handwritten_scaling", ""},
+                 {"handwritten_moves", ""},
+                 {"handwritten_shapes", ""},
+                 {"handwritten_polygons", ""},
+                 {"handwritten_window", "not read: 2 IW (drawing outside the window, not cut)"},
+                 {"handwritten_encoded", ""},
+                 {"handwritten_hpgl2_job", ""}};
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string name = f.name;
         theEngine.new_document(nullptr);
         ASSERT_EQ(theEngine.read_hpgl(dir + name + ".hpgl", 0), 0);
-        EXPECT_EQ(vorn::not_read().reported, "");
+        EXPECT_EQ(vorn::not_read().reported, f.line);
         std::vector<Pts> ours;
         for (const auto& piece : theEngine.m_pieces)
             for (const auto& pl : piece->plines) {

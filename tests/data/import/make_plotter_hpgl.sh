@@ -40,6 +40,10 @@ printf '%s\n' \
 printf '%s\n' \
   'IN;SP1;PU0,0;PD40,0;PU6000,4000;PM0;PD6400,4000,6400,4400;PM1;PU6100,4100;PD6200,4100,6200,4200;PM2;EP;FP;' \
   'PU;PA1000,1000;PM0;PD;PA1400,1000,1400,1300;PU;PM2;EP;PA2000,1000;PM0;PD;PA2400,1000,2200,1300;PM2;PU;EP;' > handwritten_polygons.hpgl
+# A window (IW) cutting lines across it, then none.
+printf '%s\n' \
+  'IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;PU;IW1000,1000,3000,3000;PU0,2000;PD4000,2000;' \
+  'PU2000,0;PD2000,4000,0,2000;PU;IW;PU0,500;PD4000,500;' > handwritten_window.hpgl
 # Encoded polylines in base 64 and, after "7", base 32: a pen-up move, three drawn pairs
 # relative to the pen, one absolute pair. (hp2xx multiplies by the fractional bits of ">"
 # where HP-GL/2 divides: they are left out here.)
@@ -60,6 +64,6 @@ data = (b"IN;SP1;PA400,400;PE<" + pairs([(0, 0), (4000, 0), (0, 2000), (-1500, -
 open("handwritten_encoded.hpgl", "wb").write(data)
 PY
 for f in plotutils_*.hpgl handwritten_scaling.hpgl handwritten_moves.hpgl handwritten_shapes.hpgl \
-         handwritten_polygons.hpgl handwritten_encoded.hpgl handwritten_hpgl2_job.hpgl; do
+         handwritten_polygons.hpgl handwritten_window.hpgl handwritten_encoded.hpgl handwritten_hpgl2_job.hpgl; do
   hp2xx -q -t -n -m hpgl -f "${f%.hpgl}.hp2xx" "$f"
 done
