@@ -360,7 +360,7 @@ private:
         skipped_.passed(first, second, term_);
         // The letters this reader always took as commands take an unknown second letter with
         // them; after any other the second letter may begin a command of its own.
-        if (second >= 0 && first == a && std::strchr("ACDGLMPST", a) != nullptr && a != 'L' && a != 'G') {
+        if (second >= 0 && first == a && std::strchr("ACDMPST", a) != nullptr) {
             pass_over();
             next();
         }
