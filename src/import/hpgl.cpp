@@ -356,7 +356,12 @@ private:
     // SPLT dialect's own commands in capitals only.
     int command(int first) {
         const int second = c_, a = upper(first), b = upper(second);
-        if (int known = carry_out(a, b, first == a && second == b); known >= 0) return known;
+        const bool capitals = first == a && second == b;
+        // Letters in lower case with a third after them are words of a text, not a command
+        // (but a label's text may follow LB at once).
+        const int after = capitals ? -1 : in_.peek();
+        const bool word = after >= 'a' && after <= 'z' && !(a == 'L' && b == 'B');
+        if (int known = word ? -1 : carry_out(a, b, capitals); known >= 0) return known;
         skipped_.passed(first, second, term_);
         // The letters this reader always took as commands take an unknown second letter with
         // them; after any other the second letter may begin a command of its own.

@@ -105,6 +105,8 @@ const DrawCase kEncoded[] = {
 const DrawCase kLetterCase[] = {
     {"lower case", "pu0,0;pd400,0;sp2;pr;pd0,400;", {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}},
     {"mixed case", "Pu0,0;pD400,0;", {{{0, 0}, {10, 0}}}},
+    // Words of a text hold letter pairs that are commands: a third letter tells them apart.
+    {"prose", "Dear operator, please draw a rectangle:\nPU0,0;PD400,0;", {{{0, 0}, {10, 0}}}},
     {"a quoted comment draws nothing", "CO\"PD4000,4000 RO90\";PU0,0;PD400,0;", {{{0, 0}, {10, 0}}}},
     {"printer escapes and job lines",
      "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n@PJL SET PAPER=A4\r\n\x1b"
