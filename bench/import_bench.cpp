@@ -36,6 +36,7 @@
 #include <ctime>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -45,6 +46,7 @@
 #include "engine/engine.h"
 #include "geometry/path_group.h"
 #include "geometry/point_budget.h"
+#include "import/not_read.h"
 #include "platform/binio.h"
 #include "platform/files.h"
 #include "platform/heap.h"
@@ -52,6 +54,7 @@
 #include "platform/text_stream.h"
 #include "bench_size.h"
 #include "bound.h"
+#include "other_program.h"
 
 namespace {
 
@@ -449,6 +452,80 @@ void BM_ReadPceEmpty(benchmark::State& state) {
     run(state, "vorn_bench_empty.pce", make_pce_empty, read_pce, true);
 }
 
+// A number of an encoded polyline (PE): the sign in the lowest bit, base-64 digits from the
+// lowest, the last one from the upper range.
+std::string encoded(int v) {
+    unsigned u = v >= 0 ? 2u * unsigned(v) : 2u * unsigned(-v) + 1;
+    std::string s;
+    for (; u >= 64; u /= 64) s += char(63 + u % 64);
+    return s + char(191 + u);
+}
+
+// The plot's polylines again, 12.5 MB of them, each after an absolute pen-up move: drawn with
+// relative moves (PR) or as encoded polylines (PE), as HP-GL/2 drivers write most of a page.
+std::string make_moves(bool pe) {
+    std::mt19937 rng(1);
+    std::string s = "IN;";
+    const size_t size = bench_size<size_t>(size_t(25) << 19, size_t(256) << 10);
+    s.reserve(size + 4096);
+    while (s.size() < size) {
+        int x = rng() % 96000, y = rng() % 60000;
+        int pen = int(1 + rng() % 8);
+        s += vorn::c_format(pe ? "SP%d;PA;PU%d,%d;PE" : "SP%d;PA;PU%d,%d;PR;PD", pen, x, y);
+        int n = 5 + rng() % 36;
+        for (int i = 0; i < n; ++i) {
+            int dx = int(rng() % 801) - 400, dy = int(rng() % 801) - 400;
+            s += pe ? encoded(dx) + encoded(dy) : vorn::c_format(i ? ",%d,%d" : "%d,%d", dx, dy);
+        }
+        s += pe ? ";" : ";PU;";
+    }
+    return s;
+}
+
+// The read (the program's after-read steps on, as a hot folder's) beside hp2xx turning the
+// same file into EPS as a whole process, timed in turns in one run; range(0): 1 PE, 0 PR.
+void BM_ReadHpglBesideHp2xx(benchmark::State& state) {
+    const bool pe = state.range(0) == 1;
+    const std::string path = temp_path(pe ? "vorn_bench_pe.plt" : "vorn_bench_pr.plt");
+    const std::string data = make_moves(pe);
+    if (!vorn::write_file_atomic(path, data)) {
+        state.SkipWithError("cannot write the test file");
+        return;
+    }
+    set_cleanups(1);
+    const std::string eps = path + ".eps";
+    double ours = 0, theirs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        clear_quietly();
+        const auto t0 = std::chrono::steady_clock::now();
+        const int rc = read_plt(path);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (rc != 0 || !vorn::not_read().reported.empty()) {
+            state.SkipWithError("the file did not read whole");
+            break;
+        }
+        const double other = other_program_seconds("/usr/bin/hp2xx", {"hp2xx", "-q", "-m", "eps", "-f", eps.c_str(), path.c_str()});
+        if (other <= 0) {
+            state.SkipWithError("hp2xx is not installed (scripts/setup.sh installs it) or failed");
+            break;
+        }
+        theirs += other;
+        ++runs;
+    }
+    clear_quietly();
+    std::filesystem::remove(eps);
+    std::filesystem::remove(path);
+    if (runs == 0) return;
+    const double mb = double(data.size()) / (1 << 20);
+    state.counters["file_MB"] = mb;
+    state.counters["read_s"] = ours / runs;
+    state.counters["hp2xx_s"] = theirs / runs;
+    state.counters["read_of_hp2xx"] = ours / theirs;
+    std::printf("%.1f MB of %s: read %.3f s, hp2xx %.3f s\n", mb, pe ? "PE" : "PR", ours / runs, theirs / runs);
+    print_timing_bound(pe ? "hpgl_pe_read_of_hp2xx" : "hpgl_pr_read_of_hp2xx", ours / theirs, 0.3);
+}
+
 BENCHMARK(BM_DiskHpgl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadOnlyHpgl)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
@@ -459,6 +536,7 @@ BENCHMARK(BM_ReadDxfHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadOnlyDxfHoles)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadSvg)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadOnlySvg)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
+BENCHMARK(BM_ReadHpglBesideHp2xx)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 3);
 BENCHMARK(BM_ReadHpglOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadDxfOld)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);
 BENCHMARK(BM_ReadNc)->Unit(benchmark::kMillisecond)->Iterations(bench_short() ? 1 : 2);

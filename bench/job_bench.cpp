@@ -56,6 +56,7 @@
 #include "flows/after_open.h"
 #include "loopback.h"
 #include "machine_sim.h"
+#include "other_program.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/message.h"
@@ -331,19 +332,6 @@ void BM_WholeJob(benchmark::State& state) {
                 whole, work, pauses, rest, floor, sum.read / runs, sum.process / runs, sum.send / runs, send_pauses, close,
                 close_pauses, whole / steps_s, cpu, steps_cpu, rest_cpu, floor_cpu, faults, steps_faults,
                 floor_faults);
-}
-
-// Another program run to its end, in seconds; 0 when it could not be started or failed.
-double other_program_seconds(const char* path, std::vector<const char*> args) {
-    if (::access(path, X_OK) != 0) return 0;
-    args.push_back(nullptr);
-    auto t0 = clock_type::now();
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, path, nullptr, nullptr, const_cast<char* const*>(args.data()), environ) != 0) return 0;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double s = seconds_since(t0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : 0;
 }
 
 // hp2xx (Debian's plotter-file converter) turning the file into EPS, in seconds; 0 when it is

@@ -42,27 +42,29 @@ constexpr uint8_t kByOld = static_cast<uint8_t>(HpglSkipped::Reader::old);
 // LT, PS, CT, PW, ...) are not here: most files begin with them. The commands the readers carry
 // out are here for their lower-case form, which both readers pass over.
 constexpr SkippedKind kSkippedKinds[] = {
-    {'P', 'R', "relative coordinates", "相对坐标", kByOld, Needs::always},
-    {'A', 'R', "relative arc", "相对圆弧", 0, Needs::params},
+    {'P', 'R', "relative coordinates", "相对坐标", kByCurrent | kByOld, Needs::always},
+    {'A', 'R', "relative arc", "相对圆弧", kByCurrent, Needs::params},
     {'R', 'T', "relative three-point arc", "相对三点圆弧", 0, Needs::params},
     {'A', 'T', "three-point arc or marks", "三点圆弧或标记", kByCurrent, Needs::params},
     {'T', 'B', "marks", "标记", kByCurrent, Needs::params},
-    {'S', 'C', "scaling", "缩放", 0, Needs::params},
-    {'I', 'P', "scaling points", "缩放参考点", 0, Needs::params_scaled},
-    {'I', 'R', "relative scaling points", "相对缩放参考点", 0, Needs::params_scaled},
-    {'R', 'O', "rotation", "旋转", 0, Needs::nonzero},
-    {'R', 'A', "filled rectangle", "填充矩形", 0, Needs::params},
-    {'R', 'R', "relative filled rectangle", "相对填充矩形", 0, Needs::params},
-    {'E', 'A', "rectangle", "矩形", 0, Needs::params},
-    {'E', 'R', "relative rectangle", "相对矩形", 0, Needs::params},
-    {'E', 'W', "wedge", "扇形", 0, Needs::params},
-    {'W', 'G', "filled wedge", "填充扇形", 0, Needs::params},
-    {'P', 'E', "encoded polyline", "编码折线", 0, Needs::params},
-    {'B', 'Z', "Bezier curves", "贝塞尔曲线", 0, Needs::params},
-    {'B', 'R', "relative Bezier curves", "相对贝塞尔曲线", 0, Needs::params},
-    {'P', 'M', "polygon mode", "多边形模式", 0, Needs::always},
-    {'E', 'P', "polygon outline", "多边形轮廓", 0, Needs::always},
-    {'F', 'P', "polygon fill", "多边形填充", 0, Needs::always},
+    {'S', 'C', "scaling", "缩放", kByCurrent, Needs::params},
+    {'I', 'P', "scaling points", "缩放参考点", kByCurrent, Needs::params_scaled},
+    {'I', 'R', "relative scaling points", "相对缩放参考点", kByCurrent, Needs::params_scaled},
+    {'R', 'O', "rotation", "旋转", kByCurrent, Needs::nonzero},
+    // The old reader never named the window: it passes it over as before.
+    {'I', 'W', "window", "窗口", kByCurrent | kByOld, Needs::params},
+    {'R', 'A', "filled rectangle", "填充矩形", kByCurrent, Needs::params},
+    {'R', 'R', "relative filled rectangle", "相对填充矩形", kByCurrent, Needs::params},
+    {'E', 'A', "rectangle", "矩形", kByCurrent, Needs::params},
+    {'E', 'R', "relative rectangle", "相对矩形", kByCurrent, Needs::params},
+    {'E', 'W', "wedge", "扇形", kByCurrent, Needs::params},
+    {'W', 'G', "filled wedge", "填充扇形", kByCurrent, Needs::params},
+    {'P', 'E', "encoded polyline", "编码折线", kByCurrent, Needs::params},
+    {'B', 'Z', "Bezier curves", "贝塞尔曲线", kByCurrent, Needs::params},
+    {'B', 'R', "relative Bezier curves", "相对贝塞尔曲线", kByCurrent, Needs::params},
+    {'P', 'M', "polygon mode", "多边形模式", kByCurrent, Needs::always},
+    {'E', 'P', "polygon outline", "多边形轮廓", kByCurrent, Needs::always},
+    {'F', 'P', "polygon fill", "多边形填充", kByCurrent, Needs::always},
     {'P', 'U', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
     {'P', 'D', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
     {'P', 'A', nullptr, nullptr, kByCurrent | kByOld, Needs::always},
@@ -188,7 +190,10 @@ void HpglSkipped::mnemonic(int a, int b) {
     const int i = kSkippedIndex[(A - 'A') * 26 + (B - 'A')];
     if (i < 0) return;
     const SkippedKind& k = kSkippedKinds[i];
-    if (!lower && (k.en == nullptr || (k.read_by & static_cast<uint8_t>(reader_)) != 0)) return;
+    // The current reader takes mnemonics in either letter case, the old one capitals only.
+    const bool reads = (k.read_by & static_cast<uint8_t>(reader_)) != 0;
+    if (reads && (!lower || reader_ == Reader::current)) return;
+    if (!lower && k.en == nullptr) return;
     if (k.needs == Needs::always) {
         add(i, lower);
     } else {
@@ -238,8 +243,20 @@ void HpglSkipped::add(int kind, bool lower) {
     counts_.push_back({kind, lower, 1});
 }
 
+void HpglSkipped::refused(std::string_view name, std::string_view en, std::string_view zh) {
+    std::string e = std::string(name) + " (" + std::string(en) + ")";
+    for (Refusal& r : refusals_)
+        if (r.en == e) {
+            ++r.n;
+            return;
+        }
+    refusals_.push_back({e, std::string(name) + " (" + std::string(zh) + ")", 1});
+}
+
 void HpglSkipped::add_to_not_read() {
     close();
+    for (const Refusal& r : refusals_) not_read().add(r.en, r.zh, r.n);
+    refusals_.clear();
     bool scaled = false;
     for (const Count& c : counts_) scaled = scaled || c.kind == kScaling;
     for (const Count& c : counts_) {

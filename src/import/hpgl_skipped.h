@@ -1,10 +1,11 @@
-// The HPGL instructions a reader passed over that would have changed the drawing: relative
-// plotting, scaling, rotation, rectangles, wedges, encoded polylines, curves, polygon mode and
-// the drawing commands in lower case. Both HPGL readers feed it the bytes they pass over; the
+// The HPGL instructions a reader passed over that would have changed the drawing (for the
+// old reader: relative plotting, scaling, rotation, rectangles, wedges, encoded polylines,
+// curves, polygon mode and the drawing commands in lower case), and those it found unusable. Both HPGL readers feed it the bytes they pass over; the
 // counts reach the read's end line through not_read.h.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
         // Inside a label, quoted text, encoded data or an escape sequence the reader found a
         // command of its own in bytes that are no instruction: they stay what they were.
     }
+    // An instruction the reader found unusable and left out ("SC", "scaling of zero size").
+    void refused(std::string_view name, std::string_view en, std::string_view zh);
     // At the end of the data: adds the counts to the read's not-read tally.
     void add_to_not_read();
 
@@ -62,6 +65,11 @@ private:
     int esc_len_ = 0;     // bytes of the escape sequence so far
     bool esc_dot_ = false;  // a plotter's device-control sequence, ESC '.'
     std::vector<Count> counts_;  // in the order first met
+    struct Refusal {
+        std::string en, zh;
+        int n;
+    };
+    std::vector<Refusal> refusals_;  // in the order first met
 
     void step(int c, int next, int term);
     void mnemonic(int a, int b);

@@ -25,14 +25,14 @@ const PathCase kPathCases[] = {
     {"pa_pen_up_moves_only", "PA4000,0,4000,4000;PU;", 0, {}, {}},
     {"pu_second_pair_ignored", "PU40,40,80,80;PD;PA120,40;PU;", 0, {{{1, 1}, {3, 1}}}, {1}},
     {"pd_comma_blank", "PU0,0;PD10, 20;PU;", 0, {{{0, 0}, {0.25, 0.5}}}, {1}},
-    {"pa_one_byte_between", "PU0,0;PD;PA40, 80;PA400,400;PU;", 0, {{{0, 0}, {10, 10}}}, {1}},
+    {"pa_blanks_after_the_byte_between", "PU0,0;PD;PA40, 80;PA400,400;PU;", 0, {{{0, 0}, {1, 2}, {10, 10}}}, {1}},
     {"pd_semicolon_continues", "PU0,0;PD100,100;200,200;PU;", 0, {{{0, 0}, {2.5, 2.5}, {5, 5}}}, {1}},
     {"negative_and_fraction", "PU-400,0;PD-400.5,400;PU;", 0, {{{-10, 0}, {-10.0125, 10}}}, {1}},
-    {"lower_case_ignored", "pu;pd100,100;", 0, {}, {}},
+    {"lower_case_read", "pu;pd100,100;", 0, {{{0, 0}, {2.5, 2.5}}}, {1}},
     {"sp_change_splits", "PU0,0;PD400,0;SP2;PD400,400;PU;", 0, {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}, {1, 2}},
     {"sp_two_digits", "SP10;PU0,0;PD400,0;PU;", 0, {{{0, 0}, {10, 0}}}, {1}},
     {"s_hash_adds_one", "S#2;PU0,0;PD400,0;PU;", 0, {{{0, 0}, {10, 0}}}, {3}},
-    {"unknown_commands_skipped", "IN;SC0,1,0,1;LT;PU0,0;PD400,0;PU;", 0, {{{0, 0}, {10, 0}}}, {1}},
+    {"unknown_commands_skipped", "IN;VS32;LT;PU0,0;PD400,0;PU;", 0, {{{0, 0}, {10, 0}}}, {1}},
     {"splt_g_and_l", "G0 0 L400 0 L400 400 G800 800 L1200 800", 1, {{{0, 0}, {10, 0}, {10, 10}}, {{20, 20}, {30, 20}}}, {1, 1}},
     {"g_l_without_dialect", "G0 0 L400 0", 0, {}, {}},
 };
@@ -232,37 +232,26 @@ struct SkippedCase {
 };
 
 // Instructions the reader passes over are named with their count when they would change what
-// is cut or where. Before, each of these drawings was read wrong (or partly) with nothing said.
-// Instructions that change nothing cut, and letters that begin no instruction, name nothing.
+// is cut or where; those it reads (scaling, relative plotting, shapes, polygons, encoded
+// polylines, curves, lower case) and those that change nothing cut name nothing.
 const SkippedCase kSkippedCases[] = {
-    {"relative plotting", "IN;PU0,0;PR;PD400,0;PR0,400;PA;PU;", "not read: 2 PR (relative coordinates)"},
-    {"scaling with its points", "IN;IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD40,0;",
-     "not read: 1 IP (scaling points), 1 SC (scaling)"},
-    {"scaling points without scaling", "IN;IP0,0,4000,4000;IR10,10,90,90;PU0,0;PD400,0;", ""},
-    {"scaling switched off", "IN;SC;IP;PU0,0;PD400,0;", ""},
-    {"rotation", "RO90;PU0,0;PD400,0;RO;RO0;RO 180;", "not read: 2 RO (rotation)"},
-    // Nothing else drawn: the file has no graph, and the line says why.
-    {"only a rectangle", "IN;SP1;PU0,0;RA400,400;PU;", "not read: 1 RA (filled rectangle)"},
-    {"rectangles", "PU0,0;EA400,400;ER40,40;RA400,400;RR40,40;PD400,0;",
-     "not read: 1 EA (rectangle), 1 ER (relative rectangle), 1 RA (filled rectangle), 1 RR (relative filled rectangle)"},
-    {"wedges", "PU0,0;EW100,0,90;WG100,90,90;PD400,0;", "not read: 1 EW (wedge), 1 WG (filled wedge)"},
-    {"encoded polyline", "PU0,0;PD400,0;PE<=C?C?_p;PE;", "not read: 1 PE (encoded polyline)"},
-    {"Bezier curves", "PU0,0;BZ100,100,200,100,300,0;BR10,10,20,10,30,0;PD400,0;",
-     "not read: 1 BZ (Bezier curves), 1 BR (relative Bezier curves)"},
-    {"relative arcs", "PU0,0;PD400,0;AR0,400,90;RT10,10,20,0;", "not read: 1 AR (relative arc), 1 RT (relative three-point arc)"},
-    {"polygon mode", "PU0,0;PM0;PD400,0,400,400;PM2;EP;FP;PU;",
-     "not read: 2 PM (polygon mode), 1 EP (polygon outline), 1 FP (polygon fill)"},
-    {"drawing commands in lower case", "IN;PU0,0;PD400,0;pu;sp2;pu0,0;pd400,0,400,400;Pd1,1;pr;sc0,1,0,1;lbab\x03;",
-     "not read: 2 pu (lower case), 1 sp (lower case), 2 pd (lower case), 1 pr (lower case), 1 sc (lower case), "
-     "1 lb (lower case)"},
+    {"relative plotting", "IN;PU0,0;PR;PD400,0;PR0,400;PA;PU;", ""},
+    {"scaling with its points", "IN;IP0,0,4000,4000;SC0,100,0,100;PU0,0;PD40,0;", ""},
+    {"rotation", "RO90;PU0,0;PD400,0;RO;RO0;RO 180;", ""},
+    {"shapes", "PU0,0;EA400,400;ER40,40;RA400,400;RR40,40;EW100,0,90;WG100,90,90;PD400,0;", ""},
+    {"encoded polyline and curves", "PU0,0;PD400,0;PE<=\xbf\xbf;PE;BZ100,100,200,100,300,0;BR10,10,20,10,30,0;", ""},
+    {"relative arcs", "PU0,0;PD400,0;AR0,400,90;RT10,10,20,0;", "not read: 1 RT (relative three-point arc)"},
+    {"polygon mode", "PU0,0;PM0;PD400,0,400,400;PM2;EP;FP;PU;", ""},
+    {"drawing commands in lower case", "IN;PU0,0;PD400,0;pu;sp2;pu0,0;pd400,0,400,400;Pd1,1;pr;sc0,1,0,1;lbab\x03;rt1,1,2,2;",
+     "not read: 1 rt (lower case)"},
     {"instructions that change nothing cut", "IN;DF;VS32,1;LT;PS;CT1;PW0.35;PU0,0;PD400,0;BP;EC;PG1;EC1;OE;", ""},
     {"a label with lower case and instruction letters", "IN;SP1;PU0,0;PD400,0;PA800,0;PU;LBpr sc PR SC RO90 pd\x03;", ""},
     {"a label ended by its own terminator", "DT#;PU0,0;PD400,0;LBPR SC#PU;", ""},
-    {"a lower-case label", "PU0,0;PD400,0;lbPR SC\x03;", "not read: 1 lb (lower case)"},
+    {"a lower-case label", "PU0,0;PD400,0;lbPR SC\x03;", ""},
     {"a quoted comment", "CO\"PR SC RO90 EA\";PU0,0;PD400,0;", ""},
     // Two letters after another instruction's letters: "IPEA" is IP and EA, "EPRA" EP and RA.
-    {"instructions without a separator", "PU0,0;PD400,0;IPEA400,400;EPRA400,400;",
-     "not read: 1 EA (rectangle), 1 EP (polygon outline), 1 RA (filled rectangle)"},
+    {"instructions without a separator", "PU0,0;PD400,0;IPRT400,400;EPAT400,400;",
+     "not read: 1 RT (relative three-point arc)"},
     {"escape sequences and job-language lines",
      "\x1b%-12345X@PJL COMMENT PRINT SCALE ROTATE\r\n@PJL ENTER LANGUAGE=HPGL2\r\n\x1b"
      "E\x1b%0BIN;PU0,0;PD400,0;\x1b.(\x1b.I81;;17:\x1b*b5WPRSC;\x1b%0A\x1b"
@@ -287,23 +276,23 @@ TEST_F(HpglTest, PassedOverInstructionsOfOtherReads) {
     ASSERT_EQ(read_hpgl_text("G0 0 L400 0 L400 400 G800 800 L1200 800"), 0);
     theEngine.m_splt = 0;
     EXPECT_EQ(vorn::not_read().reported, "");
-    ASSERT_EQ(read_hpgl_text("PU0,0;PR;PD400,0;"), 0);
-    ASSERT_EQ(vorn::not_read().reported, "not read: 1 PR (relative coordinates)");
+    ASSERT_EQ(read_hpgl_text("PU0,0;RT1,1,2,2;PD400,0;"), 0);
+    ASSERT_EQ(vorn::not_read().reported, "not read: 1 RT (relative three-point arc)");
     // Beside the document: its line stays the document's.
-    read_hpgl_text("PU0,0;RO90;PD400,0;", 2);
-    EXPECT_EQ(vorn::not_read().reported, "not read: 1 PR (relative coordinates)");
+    read_hpgl_text("PU0,0;RT1,1,2,2;RO45;PD400,0;", 2);
+    EXPECT_EQ(vorn::not_read().reported, "not read: 1 RT (relative three-point arc)");
     EXPECT_FALSE(theEngine.m_aux_pieces.empty());
 }
 
 // pstoedit's HPGL (make_pstoedit_hpgl.sh): its own driver fills in polygon mode beside a label
-// holding "PR SC", with and without PCL escapes; libplot's scales with IP and SC. Both HPGL
-// methods name the same, and what they read is as before.
+// holding "PR SC", with and without PCL escapes; libplot's scales with IP and SC. The reader
+// reads them whole; the old method names what it passes over.
 TEST_F(HpglTest, PassedOverInstructionsOfRealFiles) {
     const std::string dir = std::string(VORN_TEST_DATA) + "/import/";
     const std::string fill = "not read: 2 PM (polygon mode), 1 FP (polygon fill), 1 EP (polygon outline)";
     struct File {
         const char* name;
-        std::string line;
+        std::string old_line;
     } files[] = {
         {"pstoedit_sample.hpgl", ""},
         {"pstoedit_colours.hpgl", ""},
@@ -315,9 +304,9 @@ TEST_F(HpglTest, PassedOverInstructionsOfRealFiles) {
         SCOPED_TRACE(f.name);
         theEngine.new_document(nullptr);
         ASSERT_EQ(theEngine.read_hpgl(dir + f.name, 0), 0);
-        EXPECT_EQ(vorn::not_read().reported, f.line);
+        EXPECT_EQ(vorn::not_read().reported, "");
         theEngine.new_document(nullptr);
         ASSERT_EQ(vorn::read_hpgl_old_data(theEngine, data_file(dir + f.name)), 0);
-        EXPECT_EQ(vorn::not_read().reported, f.line);
+        EXPECT_EQ(vorn::not_read().reported, f.old_line);
     }
 }

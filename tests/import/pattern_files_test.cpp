@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string slurp(const std::string& name) {
+std::string slurp_import_data(const std::string& name) {
     std::string s;
     EXPECT_EQ(vorn::read_file(kImportData + name, &s), vorn::ReadResult::ok) << name;
     return s;
@@ -123,7 +123,7 @@ TEST_F(PatternFilesTest, DamagedCopiesReadOrLeaveTheDrawing) {
     };
     for (const File& f : files) {
         SCOPED_TRACE(f.name);
-        const std::string whole = slurp(f.name);
+        const std::string whole = slurp_import_data(f.name);
         std::vector<std::string> copies;
         for (size_t n = 0; n < whole.size(); ++n) copies.push_back(whole.substr(0, n));
         for (size_t i = 0; i < whole.size(); ++i)

@@ -302,11 +302,12 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         {"shapes drawn by the SVG library", "svgwrite_shapes.svg", 0, kDrawn,
          {"drawn by rsvg-convert: the svg holds what the svg reader does not read"}, {"not read:", "sent in part"},
          {16, 10, 99.79, 0, 0, 22.49, 17.20}},
-        // pstoedit's HPGL of a fill in polygon mode and a label holding "PR SC": before, status 0
-        // and no word of the polygon mode; its plain plot reads whole and names nothing.
-        {"HPGL instructions not read", "pstoedit_fill_label.hpgl", 4, 64,
-         {"not read: 2 PM (polygon mode), 1 FP (polygon fill), 1 EP (polygon outline)\n",
-          "sent in part, left out: not read: 2 PM (polygon mode), 1 FP (polygon fill), 1 EP (polygon outline)"},
+        // pstoedit's HPGL of a fill in polygon mode and a label holding "PR SC": once named as
+        // not read, now read whole, the fill cut along its outline; its plain plot names nothing.
+        {"HPGL polygon fill read whole", "pstoedit_fill_label.hpgl", 0, 64, {"read: "}, {"not read", "sent in part"}},
+        {"HPGL instruction not read", "handwritten_window.hpgl", 4, 11,
+         {"not read: 2 IW (drawing outside the window, not cut)\n",
+          "sent in part, left out: not read: 2 IW (drawing outside the window, not cut)"},
          {}},
         {"HPGL read whole", "pstoedit_sample.hpgl", 0, 11, {"read: 3 polylines"}, {"not read", "sent in part"}},
         {"inches", "ezdxf_inches.dxf", 4, 5,

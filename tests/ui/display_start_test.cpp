@@ -172,7 +172,7 @@ TEST_F(DisplayStart, RefusedStartsEndWithTheirMessage) {
 }
 
 // A shop's script started where a display exists, with "/m /f FILE /q": a drawing all on pen 0
-// (a layer the table lists without a colour), a plot whose scaling is not applied and so shrinks to nothing, and a
+// (a layer the table lists without a colour), a plot a plotter unit across, which shrinks to nothing, and a
 // machine whose board reply cannot be read. Each once waited for good on a box nobody clicks;
 // now each ends with the status it ends with without a display, saying why in one line, once.
 // The boxes are not answered here: a box that waited would hold the run past its limit.
@@ -183,7 +183,7 @@ TEST_F(DisplayStart, UnattendedRunNeverWaitsOnABox) {
     ASSERT_TRUE(bad_board.ok()) << bad_board.error();
     bad_board.set_reply("greg(121)", "rxg(12x,1)");
     const std::string dir = test_home() + "drawings/";
-    const std::string scaled = write(dir + "scaled_plot.plt", "IN;SC0,1,0,1;SP1;PU1,1;PD2,1,2,2,1,2,1,1;PU;SP0;\n");
+    const std::string scaled = write(dir + "tiny_plot.plt", "IN;SP1;PU1,1;PD2,1,2,2,1,2,1,1;PU;SP0;\n");
     const std::string plain = write(dir + "plain.plt", polyline_plt(5));
     const std::string bare = write(dir + "bare_layer.dxf",
                                    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nLayer 1\n70\n0\n0\nENDTAB\n"

@@ -281,6 +281,18 @@ def hpgl_chord_arcs(size):
     return repeated("IN;SP1;PU0,0;PD;", "AA99999,0,720,0.01;", "PU;", size)
 
 
+def hpgl_chord_wedges(size):
+    # Whole wedges of a 2.5 m radius at the finest chord HP-GL allows, from a scaling that makes
+    # a user unit a metre: hundreds of points from each 20 bytes, all of them far out.
+    return repeated("IN;SP1;IP0,0,40,40;SC0,1,0,1;PU0,0;", "EW99,0,360,0.5;", "PU;", size)
+
+
+def hpgl_encoded_steps(size):
+    # One encoded polyline of steps a plotter unit long: a point from every two bytes.
+    head, unit = b"IN;SP1;PU0,0;PE", b"\xc1\xbf\xbf\xc1"
+    return head + unit * max(1, (size - len(head) - 1) // len(unit)) + b";"
+
+
 def hpgl_rays(size):
     # Rays from one point, each drawn from it: every ray's first end meets all the others there.
     out, total, i = ["IN;SP1;"], 7, 0
@@ -555,6 +567,8 @@ def main():
         ("dxf_texts.dxf", dxf_texts(pick(mb, 4096, 512)), pick("too_large", "read", "read")),
         ("dxf_texts_one_place.dxf", dxf_texts(pick(mb, 4096, 512), True), pick("too_large", "read", "read")),
         ("hpgl_chord_arcs.plt", hpgl_chord_arcs(pick(mb, 256, 256)), pick("too_large", "read", "read")),
+        ("hpgl_chord_wedges.plt", hpgl_chord_wedges(pick(mb, 256, 256)), pick("too_large", "read", "read")),
+        ("hpgl_encoded_steps.plt", hpgl_encoded_steps(pick(mb, 4096, 256)), "read"),
     ]
     files += after_open_files(pick, mb)
     files += growth_files(pick)
