@@ -440,7 +440,7 @@ TEST_F(SendCommandsTest, UsbRoad) {
     Cengine& e = theEngine;
     e.m_usb_send = 1;
     doc.OnCommand(32808);  // no drawing: the driver refuses
-    EXPECT_TRUE(m_msgs.saw("have no graph "));
+    EXPECT_TRUE(m_msgs.saw("the drawing is empty"));
     EXPECT_EQ(e.m_usb_send_request, 0);
     EXPECT_EQ(op.redraws, 0);
     ASSERT_EQ(m_status.panes().size(), 1u);

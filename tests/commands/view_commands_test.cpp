@@ -269,7 +269,7 @@ TEST_F(ViewCommandsTest, ShowArea) {
     EXPECT_EQ(last_message(), "1500000 mm\n\n1.500000 m");
     e.m_language = 0;
     doc.OnCommand(33234);
-    EXPECT_EQ(last_message(), "1500000 平方毫米\n\n1.500000 平方米");
+    EXPECT_EQ(last_message(), "面积: 1500000 平方毫米 (1.500000 平方米)");
 }
 
 }  // namespace

@@ -543,6 +543,9 @@ TEST_F(SvgTest, ViewBoxScalesAndMovesTheDrawing) {
          "M 0 0 L 100 100", {{0, 100}, {200, 0}}, "; viewBox 0 0 100 100 applied: a unit is 2 by 1 mm, moved 0.00, 0.00 mm"},
         {"sliced from the top left", "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMinYMin slice\"",
          "M 0 0 L 50 50", {{0, 100}, {100, 0}}, "; viewBox 0 0 100 100 applied: a unit is 2 mm, moved 0.00, 0.00 mm"},
+        // Points do not map onto millimetres exactly: a move that rounds to nothing shows no sign.
+        {"points", "width=\"400pt\" height=\"300pt\" viewBox=\"0 0 400 300\"", "M 0 0 L 400 300",
+         {{0, 300 * 25.4 / 72}, {400 * 25.4 / 72, 0}}, "; viewBox 0 0 400 300 applied: a unit is 0.352778 mm, moved 0.00, 0.00 mm"},
         {"no height: the viewBox's shape", "width=\"100mm\" viewBox=\"0 0 1000 500\"", "M 0 0 L 1000 500", {{0, 50}, {100, 0}},
          "; viewBox 0 0 1000 500 applied: a unit is 0.1 mm, moved 0.00, 0.00 mm"},
         {"the size's own numbers", "width=\"100mm\" height=\"60mm\" viewBox=\"0 0 100 60\"", "M 0 0 L 100 60", {{0, 60}, {100, 0}},
@@ -704,7 +707,7 @@ TEST_F(SvgTest, FillsWithoutAnOutlineAreNamed) {
         EXPECT_EQ(cut, c.cut);
         EXPECT_EQ(vorn::pen_zero().fill_plines, c.named);
         EXPECT_EQ(vorn::not_read().reported, "");
-        const std::string said = vorn::c_format("pen 0, not cut: %d filled polylines without an outline", c.named);
+        const std::string said = "pen 0, not cut: " + vorn::count_of(c.named, "filled polyline", "filled polylines") + " without an outline";
         const std::string line = drawing_summary(theEngine);
         EXPECT_EQ(line.find("; pen 0") != std::string::npos, c.named > 0) << line;
         if (c.named > 0) {
