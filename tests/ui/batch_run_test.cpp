@@ -109,11 +109,11 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"version after a job", ip, {"/m", "/f", drawing, "/q", "--version"}, vorn_test::JobFault::none, 2, 0,
          "--version cannot go with a file"},
         {"usage", ip, {"-x"}, vorn_test::JobFault::none, 2, 0, "unknown option -x"},
-        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "Exit status: 0 sent"},
+        {"help", ip, {"--help"}, vorn_test::JobFault::none, 0, 0, "\n  143  stopped by SIGTERM, or closed by a newer start,\n"},
         {"permission denied", ip, {"/m", "/f", locked, "/q"}, vorn_test::JobFault::none, 3, 0,
          "locked.plt: permission denied"},
         {"elements not read", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 4, 3,
-         "sent in part, left out: pen 0, not cut: 1 filled polylines without an outline"},
+         "sent in part, left out: pen 0, not cut: 1 filled polyline without an outline"},
         {"svg converter fails", ip, {"/m", "/f", shapes, "/q"}, vorn_test::JobFault::none, 3, 0,
          "the svg converter could not draw shapes.svg: no drawing today"},
         // Its four polylines, the two circles in chords: 189 points.
@@ -205,7 +205,7 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
         std::vector<std::string> lines;
     } cases[] = {
         {"svgwrite_viewbox_in.svg",
-         {"read: 1 polylines, 5 points, x 10.16 to 91.44, y 5.08 to 45.72; viewBox 0 0 384 192 applied: a unit is "
+         {"read: 1 polyline, 5 points, x 10.16 to 91.44, y 5.08 to 45.72; viewBox 0 0 384 192 applied: a unit is "
           "0.264583 mm, moved 0.00, 0.00 mm"}},
         {"svgwrite_hidden.svg", {"read: 3 polylines, 6 points, x 10.00 to 90.00, y 50.00 to 80.00\n", "not read: 3 hidden"}},
     };
@@ -268,7 +268,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
     const std::string colours =
         "pen 0, not cut: 5 polylines in 5 colours beyond the pen table (#ff00ff, #808080, #00ff80, #0080ff, ...); "
         "'other colours one pen' cuts them with pen 4";
-    const std::string fill = "pen 0, not cut: 1 filled polylines without an outline";
+    const std::string fill = "pen 0, not cut: 1 filled polyline without an outline";
     // A job drawn by a converter: its points are not counted but its shapes judged (drawn).
     constexpr int kDrawn = -1;
     struct Case {
@@ -295,7 +295,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         {"a fill without an outline, SVG", "svgwrite_fills.svg", 4, 10,
          {"read: 4 polylines, 19 points", "; " + fill, "sent in part, left out: " + fill}, {}},
         {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 3, 0,
-         {"read: 1 polylines, 4 points", "] send failed: nothing to send: " + fill + "\n"}, {"sent in part"}},
+         {"read: 1 polyline, 4 points", "] send failed: nothing to send: " + fill + "\n"}, {"sent in part"}},
         // svgwrite's shapes outside the SVG reader's subset beside two paths: once sent as the two
         // paths with status 0, then named as not read; now the SVG library draws them all, the
         // word "svg" in five outlines of the default serif (185 points in Liberation Serif 1, 186
@@ -311,7 +311,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
          {}},
         {"HPGL read whole", "pstoedit_sample.hpgl", 0, 11, {"read: 3 polylines"}, {"not read", "sent in part"}},
         {"inches", "ezdxf_inches.dxf", 4, 5,
-         {"read: 1 polylines, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
+         {"read: 1 polyline, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
           "the dxf rate setting scales",
           "sent in part, left out: units: inches ($INSUNITS 1) not applied; the dxf rate setting scales"},
          {"pen 0"}},
@@ -661,7 +661,7 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
             if (c.read_says) {
                 EXPECT_NE(out.find(c.read_says), std::string::npos) << out;
             }
-            EXPECT_EQ(out.find("shell\""), std::string::npos) << out;
+            EXPECT_EQ(out.find("\"(dX="), std::string::npos) << out;
             EXPECT_EQ(out.find("] read: "), std::string::npos) << out;  // the read's summary
             EXPECT_EQ(out.find("after-open"), std::string::npos) << out;
         }
@@ -1613,7 +1613,7 @@ TEST(BatchRun, LabelPortFloodLeavesTheHeadAndTheHotFolder) {
     // kernel drops never reaches the program. The drawing is dropped into the hot folder as the
     // flood begins.
     const std::string dir = home + "/file/";
-    const std::string read_line = "read: 1 polylines, 6 points";
+    const std::string read_line = "read: 1 polyline, 6 points";
     label_port::Flood flood(port);
     uint32_t t_drop = 0, read_at = 0;
     int most_descriptors = 0;

@@ -154,7 +154,8 @@ int named_left_out(const std::string& out) {
     int n = 0;
     const size_t pen0 = out.find("pen 0, not cut: ");
     if (pen0 != std::string::npos) n += std::atoi(out.c_str() + pen0 + 16);
-    const size_t fills = out.find(" filled polylines without an outline");
+    size_t fills = out.find(" filled polylines without an outline");
+    if (fills == std::string::npos) fills = out.find(" filled polyline without an outline");
     if (fills != std::string::npos) {
         size_t at = fills;
         while (at > 0 && std::isdigit(static_cast<unsigned char>(out[at - 1]))) --at;
@@ -238,9 +239,9 @@ TEST(BatchRun, RealToolDrawingsAreCutAsReadOrNamed) {
             }
         }
         if (fills > 0) {
-            EXPECT_NE(out.find(vorn::c_format(" %d filled polylines without an outline", fills)), std::string::npos) << seen;
+            EXPECT_NE(out.find(" " + vorn::count_of(fills, "filled polyline", "filled polylines") + " without an outline"), std::string::npos) << seen;
         } else {
-            EXPECT_EQ(out.find("filled polylines"), std::string::npos) << seen;
+            EXPECT_EQ(out.find("filled polyline"), std::string::npos) << seen;
         }
         missing += fills;
         std::printf("%s: status %d, %d of %zu shapes of the reading cut, %d named left out\n", f.name.c_str(),
