@@ -36,11 +36,16 @@ const OwnText kOwnTexts[] = {
      "  /s    accepted, no effect\n"
      "  FILE  the drawing to open, read by its extension\n"
      "The program folder is $VORN_HOME, or ~/.local/share/vorn when that is not set.\n"
-     "Exit status: 0 sent, 1 the send failed or the start was refused, 2 usage,\n"
-     "3 the drawing could not be read or held nothing to send, 4 sent in part (some of\n"
-     "the drawing lay outside the work area or was left out by its read), 130 stopped\n"
-     "by SIGINT, 143 stopped by\n"
-     "SIGTERM or closed by a newer start before the job was complete.\n",
+     "Exit status:\n"
+     "  0    sent\n"
+     "  1    the send failed or the start was refused\n"
+     "  2    usage\n"
+     "  3    the drawing could not be read or held nothing to send\n"
+     "  4    sent in part: some of the drawing lay outside the work area,\n"
+     "       or its read left some out\n"
+     "  130  stopped by SIGINT before the job was complete\n"
+     "  143  stopped by SIGTERM, or closed by a newer start,\n"
+     "       before the job was complete\n",
      "用法: vorn [/m] [/f] [/q] [/s] [文件]\n"
      "  /m    隐藏窗口启动\n"
      "  /f    在第一个定时周期处理文件, 设置了自动发送时发送它\n"
@@ -48,9 +53,14 @@ const OwnText kOwnTexts[] = {
      "  /s    接受, 不起作用\n"
      "  文件  要打开的图形, 按扩展名读取\n"
      "程序目录是 $VORN_HOME, 没有设置时是 ~/.local/share/vorn。\n"
-     "退出状态: 0 已发送, 1 发送失败或启动被拒绝, 2 用法错误,\n"
-     "3 图形不能读取或没有可发送的内容, 4 部分发送 (有图形在工作区外或读入时被略过),\n"
-     "130 被 SIGINT 停止, 143 被 SIGTERM 停止或在作业完成前被新启动的程序关闭。\n"},
+     "退出状态:\n"
+     "  0    已发送\n"
+     "  1    发送失败或启动被拒绝\n"
+     "  2    用法错误\n"
+     "  3    图形不能读取或没有可发送的内容\n"
+     "  4    部分发送 (有图形在工作区外或读入时被略过)\n"
+     "  130  作业完成前被 SIGINT 停止\n"
+     "  143  作业完成前被 SIGTERM 停止, 或被新启动的程序关闭\n"},
     {"read %s", "读取 %s"},
     {"read cancelled: the drawing is as it was", "读取已取消: 图形保持原样"},
     {"keyboard jog needs 'is feedback' on", "键盘点动需要打开 '是否显示触摸屏信息'"},

@@ -46,8 +46,8 @@ finally:
 if helped.returncode != 0:
     fail(f"vorn --help ended with {helped.returncode}")
 # A new program folder speaks Chinese: the table follows "退出状态:" there, "Exit status:" in English.
-tail = " ".join(re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=1)[-1].split())
-named = re.findall(r"(?:^|, )(\d+) ", tail)
+tail = re.split(r"Exit status:|退出状态:", helped.stdout, maxsplit=1)[-1]
+named = re.findall(r"^  (\d+) ", tail, re.M)
 if not rows or rows != named:
     fail(f"exit statuses: README {rows}, vorn --help {named}")
 
