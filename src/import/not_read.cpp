@@ -177,7 +177,7 @@ std::string PenZero::text(int language) const {
         }
         if (colors.size() > kNamed) names += ", ...";
         const int n = static_cast<int>(colors.size());
-        t += en ? count_of(color_plines, "polyline", "polylines") + " in " + count_of(n, "colour", "colours") +
+        t += en ? count_text(color_plines, "polyline", "polylines") + " in " + count_text(n, "colour", "colours") +
                       c_format(" beyond the pen table (%s); 'other colours one pen' cuts them with pen %d", names.c_str(), one_pen)
                 : c_format("%d 条线的 %d 种颜色超出笔表 (%s); 设置'其它颜色'后用笔%d切割", color_plines, n, names.c_str(), one_pen);
     }
@@ -186,7 +186,7 @@ std::string PenZero::text(int language) const {
     for (const Layer& l : layers) {
         if (l.plines == 0) continue;
         if (shown++ > 0) layer_part += ", ";
-        layer_part += en ? count_of(l.plines, "polyline", "polylines") + c_format(" on layer '%s'", l.name.c_str())
+        layer_part += en ? count_text(l.plines, "polyline", "polylines") + c_format(" on layer '%s'", l.name.c_str())
                          : c_format("图层 '%s' 上 %d 条线", l.name.c_str(), l.plines);
     }
     if (shown > 0) {
@@ -195,7 +195,7 @@ std::string PenZero::text(int language) const {
     }
     if (fill_plines > 0) {
         if (!t.empty()) t += "; ";
-        t += en ? count_of(fill_plines, "filled polyline", "filled polylines") + " without an outline"
+        t += en ? count_text(fill_plines, "filled polyline", "filled polylines") + " without an outline"
                 : c_format("%d 条只有填充没有轮廓的线", fill_plines);
     }
     if (t.empty()) return t;

@@ -230,8 +230,8 @@ std::string drawing_summary(Cengine& e, bool measured) {
                      y0 = shown_value(e.m_ext_min_y, 2), y1 = shown_value(e.m_ext_max_y, 2);
         const int points = e.count_points();
         line = e.m_language > 1
-                   ? "read: " + vorn::count_of(plines, "polyline", "polylines") + ", " +
-                         vorn::count_of(points, "point", "points") +
+                   ? "read: " + vorn::count_text(plines, "polyline", "polylines") + ", " +
+                         vorn::count_text(points, "point", "points") +
                          vorn::c_format(", x %.2f to %.2f, y %.2f to %.2f", x0, x1, y0, y1)
                    : vorn::c_format("读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f", plines, points, x0, x1, y0, y1);
     }

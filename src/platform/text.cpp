@@ -106,7 +106,7 @@ double shown_value(double v, int decimals) {
     return std::fabs(v) < half_step ? 0.0 : v;
 }
 
-std::string count_of(int n, std::string_view one, std::string_view many) {
+std::string count_text(int n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 

@@ -17,7 +17,7 @@ std::string c_vformat(const char* fmt, va_list ap);
 double shown_value(double v, int decimals);
 
 // "1 polyline", "3 polylines": the count and the English word that fits it.
-std::string count_of(int n, std::string_view one, std::string_view many);
+std::string count_text(int n, std::string_view one, std::string_view many);
 
 // Whole-string parses in the C locale; leading and trailing blanks are allowed.
 // They answer false, and leave *out alone, on anything else (empty, junk, overflow).

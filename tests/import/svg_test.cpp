@@ -707,7 +707,7 @@ TEST_F(SvgTest, FillsWithoutAnOutlineAreNamed) {
         EXPECT_EQ(cut, c.cut);
         EXPECT_EQ(vorn::pen_zero().fill_plines, c.named);
         EXPECT_EQ(vorn::not_read().reported, "");
-        const std::string said = "pen 0, not cut: " + vorn::count_of(c.named, "filled polyline", "filled polylines") + " without an outline";
+        const std::string said = "pen 0, not cut: " + vorn::count_text(c.named, "filled polyline", "filled polylines") + " without an outline";
         const std::string line = drawing_summary(theEngine);
         EXPECT_EQ(line.find("; pen 0") != std::string::npos, c.named > 0) << line;
         if (c.named > 0) {

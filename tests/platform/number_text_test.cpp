@@ -67,9 +67,9 @@ TEST(ShownValue, NoSignOnAFigureThatRoundsToNothing) {
         SCOPED_TRACE(c.v);
         EXPECT_EQ(vorn::c_format(c.fmt, vorn::shown_value(c.v, c.decimals)), c.shown);
     }
-    EXPECT_EQ(vorn::count_of(1, "polyline", "polylines"), "1 polyline");
-    EXPECT_EQ(vorn::count_of(0, "polyline", "polylines"), "0 polylines");
-    EXPECT_EQ(vorn::count_of(2, "point", "points"), "2 points");
+    EXPECT_EQ(vorn::count_text(1, "polyline", "polylines"), "1 polyline");
+    EXPECT_EQ(vorn::count_text(0, "polyline", "polylines"), "0 polylines");
+    EXPECT_EQ(vorn::count_text(2, "point", "points"), "2 points");
 }
 
 }  // namespace

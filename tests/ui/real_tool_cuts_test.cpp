@@ -239,7 +239,7 @@ TEST(BatchRun, RealToolDrawingsAreCutAsReadOrNamed) {
             }
         }
         if (fills > 0) {
-            EXPECT_NE(out.find(" " + vorn::count_of(fills, "filled polyline", "filled polylines") + " without an outline"), std::string::npos) << seen;
+            EXPECT_NE(out.find(" " + vorn::count_text(fills, "filled polyline", "filled polylines") + " without an outline"), std::string::npos) << seen;
         } else {
             EXPECT_EQ(out.find("filled polyline"), std::string::npos) << seen;
         }
