@@ -45,14 +45,15 @@ QString fitted_status_text(const QFontMetrics& fm, const QString& text, int widt
         const qsizetype slash = line.lastIndexOf('/', quote < 0 ? -1 : quote);
         const QString head = line.left(first);
         const QString tail = line.mid(slash) + more;
-        const int room = width - fm.horizontalAdvance(head + kPaneCut + tail);
-        if (room >= 0) return head + pane_fitting(fm, line.mid(first, slash - first), room) + kPaneCut + tail;
+        // Measured whole, a line may be a pixel wider than its parts (kerning across the joins).
+        for (int room = width - fm.horizontalAdvance(head + kPaneCut + tail); room >= 0; --room) {
+            const QString shown = head + pane_fitting(fm, line.mid(first, slash - first), room) + kPaneCut + tail;
+            if (fm.horizontalAdvance(shown) <= width) return shown;
+        }
         const QString rest = pane_cut_middle(fm, tail, width - fm.horizontalAdvance(head + kPaneCut));
         if (!rest.isEmpty()) return head + kPaneCut + rest;
     }
-    // Else the start and the end stay: the time and the outcome.
-    const QString cut = pane_cut_middle(fm, line + more, width);
-    return cut.isEmpty() ? kPaneCut : cut;
+    return pane_fitting(fm, line, std::max(width - fm.horizontalAdvance(kPaneCut), 0)) + kPaneCut;
 }
 
 void StatusPane::set_full_text(const QString& text) {

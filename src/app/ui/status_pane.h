@@ -1,6 +1,6 @@
 // A pane of the status bar: one line that fits its width. A longer line is cut in the middle of
 // its path, so the time and verb before it and the file name and outcome after it stay, or else
-// in its own middle, always with "..."; a message of several lines shows its first. The whole
+// at its end, always with "..."; a message of several lines shows its first. The whole
 // text is the pane's tooltip whenever less is shown, and the cut is made again as the pane's
 // width changes.
 #pragma once
