@@ -387,7 +387,7 @@ const std::map<int, const char*> kStandardCaptions = {
 std::string menu_resource_caption(const MenuEntry& m) {
     if (auto it = kStandardCaptions.find(m.id); m.kind == MenuKind::item && it != kStandardCaptions.end())
         return it->second;
-    if (!m.handler || std::strcmp(m.zh, m.en) == 0) return m.en;
+    if (std::strcmp(m.zh, m.en) == 0) return m.en;
     return std::string(m.zh) + " " + m.en;
 }
 
@@ -403,7 +403,13 @@ std::string menu_item_key(const MenuEntry& m) {
 }
 
 bool menu_item_caption(const Cengine& e, const MenuEntry& m, std::string* out) {
-    if (!m.handler) return false;
+    // An item without a handler keeps its resource caption, but in the operator's language: a
+    // Chinese window shows no English-only item.
+    if (!m.handler) {
+        if (e.m_language == 0) return false;
+        *out = e.m_language == 1 ? m.zh : m.en;
+        return true;
+    }
     switch (e.m_language) {
     case 1: *out = m.zh; return true;
     case 2: *out = m.en; return true;

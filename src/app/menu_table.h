@@ -17,7 +17,7 @@ struct MenuEntry {
     int id;          // command id of an item; 0 for the others
     const char* en;  // language 2
     const char* zh;  // language 1
-    bool handler;    // false: the item keeps its resource caption in every language, no state
+    bool handler;    // false: no check mark or state, its caption in the window's language only
 };
 
 // The whole menu bar: top-level menus open with submenu entries and close with end entries.
@@ -36,8 +36,7 @@ std::string menu_resource_caption(const MenuEntry& m);
 // The accelerator of an item ("Ctrl+Z"), "" when it has none.
 std::string menu_accelerator(const MenuEntry& m);
 
-// The caption an item or submenu shows now: false leaves the caption it has (language 0 and
-// the items without handler).
+// The caption an item or submenu shows now: false leaves the caption it has (language 0).
 bool menu_item_caption(const Cengine& e, const MenuEntry& m, std::string* out);
 bool menu_submenu_caption(const Cengine& e, const MenuEntry& m, std::string* out);
 bool menu_top_caption(const Cengine& e, int position, std::string* out);

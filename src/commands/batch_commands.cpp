@@ -80,7 +80,7 @@ void CvornDoc::OnReadMonitorDir() {
     e.m_monitor_plt = e.m_monitor_dxf = 1;
     e.m_del_monitor = 0;
     if (ReadMonitorFolders(0) < 1) {
-        e.message(("monitor dir have no plt or dxf\n\n" + e.m_monitor_dir).c_str(),
+        e.message(("the monitor folder holds no PLT or DXF file:\n\n" + e.m_monitor_dir).c_str(),
                   ("监控目录里面没有plt和dxf文件\n\n" + e.m_monitor_dir).c_str());
     } else {
         e.end_edit(20);

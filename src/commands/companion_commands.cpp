@@ -49,7 +49,8 @@ void CvornDoc::start_companion(const char* program, const char* folder, const ch
     // A file that is there but may not be run is as good as missing: the operator is told where
     // the program is looked for.
     if (!std::filesystem::is_regular_file(path, ec) || access(path.c_str(), X_OK) != 0) {
-        const std::string en = "can not find soft\n\n" + path, zh = std::string(zh_missing) + "\n\n" + path;
+        const std::string en = "this tool is not installed: its program is looked for at\n\n" + path,
+                          zh = std::string(zh_missing) + "\n\n" + path;
         e.message(en.c_str(), zh.c_str());
         return;
     }

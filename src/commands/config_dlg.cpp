@@ -47,7 +47,7 @@ const Items& fixed_items(int list) {
                          {"percent to beam2", "to near beam", "SP1 to beam2", "SP1+percent to 2", "all to beam2"}};
         t[kFeedBeam] = {{"横梁1拖料", "横梁2拖料"}, {"1 drag", "2 drag"}};
         t[kAvoidBeam] = {{"横梁1避让", "横梁2避让"}, {"1 avoid", "2 avoid"}};
-        t[kPrintType] = {{"print 0", "print 1", "print 2", "print 3"}, {"print 0", "print 1", "print 2", "print 3"}};
+        t[kPrintType] = {{"打印 0", "打印 1", "打印 2", "打印 3"}, {"print 0", "print 1", "print 2", "print 3"}};
         t[kUnit] = {{"毫米", "英寸"}, {"mm", "inch"}};
         t[kLanguage] = {{"中文+英文", "中文", "English", "lang.ini"}, {"Chinese+en", "Chinese", "English", "lang.ini"}};
         t[kUiScale] = {{"100%", "125%", "自动", "150%", "175%", "200%", "225%", "250%", "300%"},

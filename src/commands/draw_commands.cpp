@@ -353,7 +353,7 @@ void CvornDoc::OnEllipse2() {
     Cengine& e = eng();
     const int n = e.count_selected_plines(0);
     if (n == 0) {
-        e.message("please select pline", "没有选中图形");
+        e.message("nothing selected: select the lines first", "没有选中图形: 请先选择线条");
         return;
     }
     double width = 0, height = 0;

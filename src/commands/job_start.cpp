@@ -147,7 +147,8 @@ void JobConductor::open_start_file(const std::string& path, const StartSwitches*
         if (e.m_exe_flow) e.run_flow(0, 0, 0);
         else e.after_open(0);
     }
-    m_doc->m_shell_text = "shell\"" + path + "\"";
+    // Read as any opened file is: the operator needs the file and its size, not how it came.
+    m_doc->m_shell_text = "open \"" + path + "\"";
     std::string size;
     if (kind != StartKind::picture) {
         if (!measured) e.update_extents(1);

@@ -239,7 +239,7 @@ int CvornDoc::StartLabel() {
         return -1;
     }
     if (e.m_label_check_status && label_status(e, 0, e.m_label_link) != 0) {
-        box_in_language("have label", "不能检测到出纸口一定是处于没纸状态");
+        box_in_language("a label is still at the outlet: take it away, then start again", "出纸口有标签: 取走后再开始");
         return -1;
     }
     e.m_label_busy = 0;
@@ -254,7 +254,8 @@ int CvornDoc::StartLabel() {
     }
     if (!label_board_ok(e)) return -1;
     if (e.m_head_status[0].origin_found() == 0) {
-        box_in_language("please origin", "机器还没回原点");
+        box_in_language("the machine has not gone to its origin: send it to the origin, then start again",
+                        "机器还没回原点: 回原点后再开始");
         return -1;
     }
     e.update_extents(1);
@@ -513,7 +514,8 @@ int start_print(CvornDoc& doc, bool cut) {
     e.build_path_list(1, 0);
     if (e.m_lines.empty() && e.m_remarks.empty()) {
         if (cut) return doc.StartCut();
-        box_in_language("have no sp1", "幅面内没有sp1的图形和二维码字符");
+        box_in_language("nothing to print: no SP1 lines or QR code texts in the work area",
+                        "幅面内没有sp1的图形和二维码字符");
         return 1;
     }
     const int head = start_head(e);

@@ -221,7 +221,7 @@ void CvornDoc::OnLabelTest() {
     }
     const int st = link == 1 ? label_status(e, 5, 1) : label_status(e, 4, 0);
     if (st != 0) {
-        if (st == 1) box_in_language("have label", "出口有纸堵住");
+        if (st == 1) box_in_language("a label blocks the outlet: take it away", "出口有纸堵住: 请取走");
         else box_in_language("get sts error", "查询出纸状态出错");
         if (kind == 2 || kind == 3) return focus_view();
     } else if (kind == 1) {

@@ -6,6 +6,7 @@
 
 int CoffsetDlg::DoModal() {
     const bool zh = theEngine.m_language < 2;
+    if (zh && title == "offset") title = "偏移";
     near_caption = zh ? "临近距离" : "near dist";
     del_error_caption = zh ? "删点误差" : "del line mid err";
     times_caption = zh ? "偏移次数" : "offset times";

@@ -94,7 +94,7 @@ void CvornDoc::OnSaveAsPce() {
 
 void CvornDoc::OnSaveAsArr() {
     Cengine& e = theEngine;
-    if (!have_graph("have no graph ", "没图形")) return;
+    if (!have_graph("the drawing is empty", "没图形")) return;
     reset_view_interaction();
     const std::string path = ask_save_path("arr", "arr Files (*.arr)");
     if (path.empty()) return;
@@ -149,7 +149,7 @@ void CvornDoc::OnSaveAsPlt() {
 
 void CvornDoc::OnSaveAsMachinePlt() {
     Cengine& e = theEngine;
-    if (!have_graph("have no graph ", "没图形")) return;
+    if (!have_graph("the drawing is empty", "没图形")) return;
     reset_view_interaction();
     const std::string path = ask_save_path("plt", "plt Files (*.plt);;dxf Files (*.dxf)");
     if (path.empty()) return;

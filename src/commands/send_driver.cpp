@@ -147,7 +147,7 @@ int send_two_beams(CvornDoc& doc, Cengine& e) {
     }
     const int b1 = e.m_beam_sel_count[0], b2 = e.m_beam_sel_count[1];
     if (b1 + b2 < 1) {
-        box_in_language("have no graph ", "幅面内没图形");
+        box_in_language("nothing in the work area", "幅面内没图形");
         return -1;
     }
     if (checks && e.m_pen_filter == 0) {
@@ -234,7 +234,7 @@ int send_four_heads(Cengine& e) {
     }
     const int* c = e.m_beam_sel_count;
     if (sum < 1) {
-        box_in_language("have no graph ", "幅面内没图形");
+        box_in_language("nothing in the work area", "幅面内没图形");
         return -1;
     }
     if (sum != e.m_page_total4) {
@@ -335,7 +335,7 @@ int CvornDoc::SendToMachine(int head, int transport) {
 int CvornDoc::send_job(int head, int transport) {
     Cengine& e = theEngine;
     if (e.m_pieces.empty()) {
-        box_in_language("have no graph ", "没图形");
+        box_in_language("the drawing is empty", "没图形");
         return -1;
     }
     if (e.m_special_mode == kSpecialProjectorHandOff) e.m_conti_extra_wait = 1;

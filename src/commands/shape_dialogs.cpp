@@ -72,6 +72,7 @@ int CtextDlg::DoModal() {
     angle_caption = pick("文字角度degree", "degree");
     ascii_font_caption = pick("英文和数字的字体", "English font");
     big_font_caption = pick("中文字体", "Chinese font");
+    yoffset_caption = pick("Y偏移", "Yadd");
     ascii_fonts = {pick("内部字体", "inner"), "SIMPLEX8.SHX", "txt.shx"};
     big_fonts = {pick("不显示中文", "null"), "gbcbig.shx", "HTJ_S.SHX", "HMKXHT.SHX", "HZXY.SHX"};
     return op() && op()->ask_text(*this) ? IDOK : IDCANCEL;

@@ -48,6 +48,7 @@ int CsortDlg::DoModal() {
                       {"不要分区域(分块)排序", "从下往上按行(分块)排序 Z型", "从左往右按列(分块)排 Z型",
                        "从下往上按行(分块)排序 S型", "从左往右按列(分块)排 S型"},
                       {"no zone", "down to up Z", "left to right Z", "down to up S", "left to right S"});
+    title = zh ? "排序" : "sort";
     inner_caption = zh ? "样片内排序" : "sorting in piece";
     make_piece_caption = zh ? "排序之前先整版自动取片" : "make piece";
     weight_caption = zh ? "排序权重" : "sorting weight";

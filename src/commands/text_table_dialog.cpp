@@ -21,7 +21,8 @@ CtxtfileDlg::CtxtfileDlg() {
 }
 
 int CtxtfileDlg::DoModal() {
-    if (theEngine.m_language < 2)
+    english = theEngine.m_language >= 2;
+    if (!english)
         layouts = {"X尺寸  X补偿  Y尺寸  Y补偿  数量  备注 |(单位 米)"};
     else
         layouts = {"X-size  X-add  Y-size  Y-add  count  notes |(unit m)"};

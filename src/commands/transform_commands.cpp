@@ -136,7 +136,7 @@ void CvornDoc::OnPerspective() {
         const double corners[8] = {b.x0, b.y0, b.x1, b.y0, b.x1, b.y1, b.x0, b.y1};
         double old_pts[8], new_pts[8];
         for (double* out : {old_pts, new_pts}) {
-            const char* prefix = out == old_pts ? "old" : "new";
+            const char* prefix = out == old_pts ? (en ? "old" : "原") : (en ? "new" : "新");
             Cpar8 d;
             for (int k = 0; k < 8; ++k) {
                 d.values[k] = corners[k];

@@ -363,8 +363,12 @@ void CvornDoc::OnShowArea() {
     Cengine& e = theEngine;
     e.total_area(0);
     const double a = e.m_total_area;
-    std::string en = vorn::c_format("%.0f mm\n\n%.6f m", a, a / 1000000.0);
-    std::string zh = vorn::c_format("%.0f 平方毫米\n\n%.6f 平方米", a, a / 1000000.0);
+    std::string en = vorn::c_format("area: %.0f mm² (%.6f m²)", a, a / 1000000.0);
+    std::string zh = vorn::c_format("面积: %.0f 平方毫米 (%.6f 平方米)", a, a / 1000000.0);
+    if (a <= 0) {
+        en = "area: 0, the drawing has no outline on a pen";
+        zh = "面积: 0, 图形没有带笔号的轮廓";
+    }
     e.message(en.c_str(), zh.c_str());
     UpdateAllViews();
     focus_view();

@@ -127,7 +127,7 @@ public:
     void LogUnsent(const std::string& path, const char* en, const char* zh);
 
     std::string m_message;     // the last open or save message
-    std::string m_shell_text;  // "shell\"path\"" of the start file, or the last dropped file
+    std::string m_shell_text;  // "open \"path\"" of the start file, or the last dropped file
 
     // Binds a family's command ids to their handlers.
     void bind_commands(std::initializer_list<std::pair<int, void (CvornDoc::*)()>> commands) {

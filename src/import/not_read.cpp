@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/engine.h"
 #include "geometry/path_group.h"
@@ -31,11 +32,30 @@ int NotRead::total() const {
     return n;
 }
 
+namespace {
+
+// The English kinds the readers name in words, with their plural; a kind that is a name (a
+// DXF entity, an SVG element, an HPGL command) stays as the file spells it.
+const std::pair<std::string_view, std::string_view> kKindsMany[] = {
+    {"path ", "paths "},           {"character ", "characters "}, {"transform ", "transforms "},
+    {"stroke ", "strokes "},       {"text without", "texts without"}, {"image that", "images that"},
+    {"external reference", "external references"},
+};
+
+std::string kind_in_english(const std::string& en, int n) {
+    if (n == 1) return en;
+    for (const auto& [one, many] : kKindsMany)
+        if (en.starts_with(one)) return std::string(many) + en.substr(one.size());
+    return en;
+}
+
+}  // namespace
+
 std::string NotRead::text(int language) const {
     std::string t;
     for (const NotReadKind& k : kinds) {
         if (!t.empty()) t += ", ";
-        t += c_format("%d ", k.count) + (language >= 2 ? k.en : k.zh);
+        t += c_format("%d ", k.count) + (language >= 2 ? kind_in_english(k.en, k.count) : k.zh);
     }
     return t;
 }
@@ -156,16 +176,17 @@ std::string PenZero::text(int language) const {
             names += dxf_colors && c < 256 ? c_format(en ? "colour %d" : "颜色 %d", c) : c_format("#%06x", c & 0xffffff);
         }
         if (colors.size() > kNamed) names += ", ...";
-        t += c_format(en ? "%d polylines in %d colours beyond the pen table (%s); 'other colours one pen' cuts them with pen %d"
-                         : "%d 条线的 %d 种颜色超出笔表 (%s); 设置'其它颜色'后用笔%d切割",
-                      color_plines, static_cast<int>(colors.size()), names.c_str(), one_pen);
+        const int n = static_cast<int>(colors.size());
+        t += en ? count_text(color_plines, "polyline", "polylines") + " in " + count_text(n, "colour", "colours") +
+                      c_format(" beyond the pen table (%s); 'other colours one pen' cuts them with pen %d", names.c_str(), one_pen)
+                : c_format("%d 条线的 %d 种颜色超出笔表 (%s); 设置'其它颜色'后用笔%d切割", color_plines, n, names.c_str(), one_pen);
     }
     std::string layer_part;
     int shown = 0;
     for (const Layer& l : layers) {
         if (l.plines == 0) continue;
         if (shown++ > 0) layer_part += ", ";
-        layer_part += en ? c_format("%d polylines on layer '%s'", l.plines, l.name.c_str())
+        layer_part += en ? count_text(l.plines, "polyline", "polylines") + c_format(" on layer '%s'", l.name.c_str())
                          : c_format("图层 '%s' 上 %d 条线", l.name.c_str(), l.plines);
     }
     if (shown > 0) {
@@ -350,7 +371,8 @@ void settle_fills(Cengine& e, size_t first, PenZero& z) {
         if (!outlined) f->sp = read_pen_for_color(e, slot);
     }
     if (z.background_plines > 0)
-        note_read(c_format("%d background fills not cut (white, or covering the page)", z.background_plines),
+        note_read(count_text(z.background_plines, "background fill", "background fills") +
+                      " not cut (white, or covering the page)",
                   c_format("%d 个背景填充未切割 (白色或覆盖整页)", z.background_plines));
 }
 

@@ -240,7 +240,8 @@ void SvgReader::svg_element() {
         set_view(view);
         if (has_view_ && !margins.set) {
             // In millimetres, y up as the drawing is cut.
-            const double sx = view.a * unit_, sy = view.d * unit_, mx = view.e * unit_, my = 0.0 - view.f * unit_;
+            const double sx = view.a * unit_, sy = view.d * unit_;
+            const double mx = shown_value(view.e * unit_, 2), my = shown_value(-view.f * unit_, 2);
             const std::string box_text = c_format("%g %g %g %g", v[0], v[1], v[2], v[3]);
             const std::string size = sx == sy ? c_format("%g", sx) : c_format("%g by %g", sx, sy);
             note_read(c_format("viewBox %s applied: a unit is %s mm, moved %.2f, %.2f mm", box_text.c_str(), size.c_str(), mx, my),

@@ -225,9 +225,15 @@ std::string drawing_summary(Cengine& e, bool measured) {
         line = e.lang_text("read: no polylines", "读入: 没有线条");
     } else {
         if (!measured) e.update_extents(1);
-        line = vorn::c_format(e.m_language > 1 ? "read: %d polylines, %d points, x %.2f to %.2f, y %.2f to %.2f"
-                                               : "读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f",
-                              plines, e.count_points(), e.m_ext_min_x, e.m_ext_max_x, e.m_ext_min_y, e.m_ext_max_y);
+        using vorn::shown_value;
+        const double x0 = shown_value(e.m_ext_min_x, 2), x1 = shown_value(e.m_ext_max_x, 2),
+                     y0 = shown_value(e.m_ext_min_y, 2), y1 = shown_value(e.m_ext_max_y, 2);
+        const int points = e.count_points();
+        line = e.m_language > 1
+                   ? "read: " + vorn::count_text(plines, "polyline", "polylines") + ", " +
+                         vorn::count_text(points, "point", "points") +
+                         vorn::c_format(", x %.2f to %.2f, y %.2f to %.2f", x0, x1, y0, y1)
+                   : vorn::c_format("读入: %d 条线, %d 个点, x %.2f 到 %.2f, y %.2f 到 %.2f", plines, points, x0, x1, y0, y1);
     }
     line += vorn::read_notes_text(e.m_language);
     // What the read put on pen 0 by rule and a unit it did not apply: the drawing is not cut as drawn.

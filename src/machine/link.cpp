@@ -73,7 +73,7 @@ void tell_stray(const NetAddr& from) {
     g_stray_told_once = true;
     const std::string who = vorn::ipv4_text(from.ip) + vorn::c_format(":%d", from.port);
     const unsigned long long n = g_strays.load();
-    show_output_line(theEngine.m_language > 1
+    show_log_line(theEngine.m_language > 1
                          ? vorn::c_format("dropped %llu packets not from the machine, last from ", n) + who
                          : vorn::c_format("丢弃了 %llu 个不是机器发来的数据包, 最后一个来自 ", n) + who);
 }
@@ -220,8 +220,7 @@ int open_link(Cengine& e, const NetAddr& to, int head, const std::string& tag, i
     std::string addr = vorn::ipv4_text(to.ip);
     int r = e.connect_timeout(s, to);
     if (r == 0) {
-        show_output_line(e.lang_text((tag + " connect," + addr).c_str(),
-                                     (tag + "建立连接connect," + addr).c_str()));
+        show_log_line(e.lang_text((tag + " connect," + addr).c_str(), ("已连接 " + addr).c_str()));
         *out = s;
         return 0;
     }

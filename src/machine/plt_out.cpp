@@ -97,7 +97,7 @@ int Cengine::write_plt(const std::string& path, int print) {
 int Cengine::build_plotter_text(int dialect) {
     (void)dialect;  // the one dialect the machines take
     if (m_pieces.empty()) {
-        message("have no graph ", "没图形");
+        message("the drawing is empty", "没图形");
         return 255;
     }
     update_extents(1);

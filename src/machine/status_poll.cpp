@@ -370,7 +370,8 @@ int Cengine::query_pg0() {
         message("the machine's page reply could not be read (pg0)", "无法读取机器的分页回复 (pg0验证格式不对)");
     }
     if (!reply.empty())
-        show_output_line(vorn::c_format("recv pg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? vorn::printable(reply) : std::string()));
+        show_log_line(vorn::c_format(lang_text("recv pg:%d; ", "收到 pg 回复 %d 字节; "), static_cast<int>(reply.size())) +
+                      (link_is_tcp() ? vorn::printable(reply) : std::string()));
     if (r != 0) return r;
     m_machine_page = at(v, 0);
     for (auto& f : m_head_timeout) f = 0;
@@ -430,7 +431,8 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
             "将会取消勾选发送到wex,除非把特殊处理改成13");
     }
     if (!reply.empty())
-        show_output_line(vorn::c_format("recv greg:%d; ", static_cast<int>(reply.size())) + (link_is_tcp() ? vorn::printable(reply) : std::string()));
+        show_log_line(vorn::c_format(lang_text("recv greg:%d; ", "收到 greg 回复 %d 字节; "), static_cast<int>(reply.size())) +
+                      (link_is_tcp() ? vorn::printable(reply) : std::string()));
     if (r != 0) return r;
     *value = at(v, 1);
     for (auto& f : m_head_timeout) f = 0;

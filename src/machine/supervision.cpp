@@ -83,11 +83,11 @@ void give_up(Cengine& e, HeadWatch& w, int k) {
     }
     const int ip[4] = {e.m_machine_ip[0], e.m_machine_ip[1], e.m_machine_ip[2], e.m_machine_ip[3] + k - 1};
     const std::string en = vorn::c_format(
-        "%d network (recv) time out! reading head %d's information (%d,%d,%d,%d), the network failed or timed out,\n"
+        "%d network (recv) time out! reading head %d's information (%d.%d.%d.%d), the network failed or timed out,\n"
         "clear the fault, then click 'is feedback' or 'show run index' to read it again",
         k, k, ip[0], ip[1], ip[2], ip[3]);
     const std::string zh = vorn::c_format(
-        "获取横梁%d信息时,(%d,%d,%d,%d)网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息", k, ip[0],
+        "获取横梁%d信息时,(%d.%d.%d.%d)网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息", k, ip[0],
         ip[1], ip[2], ip[3]);
     show_status(e.m_language < 2 ? zh : en, 0);
     e.message(en.c_str(), zh.c_str());

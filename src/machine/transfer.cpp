@@ -58,12 +58,12 @@ public:
             return;
         }
         flush();
-        show_output_line(text);
+        show_log_line(text);
         m_kind = kind;
         m_last = vorn::ticks_ms();
     }
     void flush() {
-        if (m_held > 0) show_output_line(m_text + vorn::own_format(vorn::Own::lines_held_back, m_held));
+        if (m_held > 0) show_log_line(m_text + vorn::own_format(vorn::Own::lines_held_back, m_held));
         m_held = 0;
         m_kind.clear();
     }
@@ -369,7 +369,7 @@ int Cengine::send_to_net(int mode, int head, double dx, double dy) {
 
 int Cengine::send_to_net_binary(int mode, int head, double dx, double dy) {
     if (m_pieces.empty()) {
-        message("have no graph ", "没图形");
+        message("the drawing is empty", "没图形");
         return -1;
     }
     // The binary form and the trailer's acknowledgement depend on the board: read it first; a
@@ -597,8 +597,8 @@ void HeadTransfer::open_socket() {
             return;
         }
         const std::string en = "connect," + m_addr;
-        const std::string zh = (m_binary ? "send bin graph建立连接connect," : "send graph建立连接connect,") + m_addr;
-        show_output_line(e.lang_text(en.c_str(), zh.c_str()));
+        const std::string zh = (m_binary ? "发送图形 (二进制) 已连接 " : "发送图形 已连接 ") + m_addr;
+        show_log_line(e.lang_text(en.c_str(), zh.c_str()));
     }
     e.m_sock = m_sock;
 }
@@ -641,8 +641,8 @@ void HeadTransfer::handshake() {
         }
         if (got == 0) {
             m_unsettled = true;
-            e.m_send_message = vorn::c_format("try: %d", tries);
-            show_output_line(e.m_send_message);
+            e.m_send_message = vorn::c_format(e.lang_text("try: %d", "重试: %d"), tries);
+            show_log_line(e.m_send_message);
             if (++tries >= kTransferTries) {
                 close_all();
                 fail(5, kRecvTimeoutEn, "error 005: 测试网线没通 ");
@@ -703,7 +703,7 @@ void HeadTransfer::send_packet(JobPacker& pk, int k, std::string_view want, JobP
         }
         if (!m_binary) {
             set_counts(e.m_send_message, "sendidx:", {k, static_cast<int>(m_pkt.size()), sent});
-            if (m_verbose) show_output_line(e.m_send_message + packet_text(m_pkt, m_binary));
+            if (m_verbose) show_log_line(e.m_send_message + packet_text(m_pkt, m_binary));
         }
         if (!built_ahead) {
             *ahead_r = pk.next(&m_ahead);
@@ -720,14 +720,15 @@ void HeadTransfer::send_packet(JobPacker& pk, int k, std::string_view want, JobP
         if (got > 0 && !m_binary) {
             if (len > 50) m_verbose = true;
             set_counts(e.m_send_message, "recvidx:", {k, len});
-            if (m_verbose) show_output_line(e.m_send_message + vorn::printable(m_reply));
+            if (m_verbose) show_log_line(e.m_send_message + vorn::printable(m_reply));
         }
         if (got > 0 && m_reply == want) return;
         m_unsettled = true;
         if (got == 0) {
-            m_repeated.show("lost", vorn::c_format("lost at: %d, %d", k, tries));
+            m_repeated.show("lost", vorn::c_format(e.lang_text("lost at: %d, %d", "丢包于: %d, %d"), k, tries));
         } else {
-            m_repeated.show("dismatch", vorn::c_format("dismatch at: %d, %d; ", k, tries) + vorn::printable(m_reply));
+            m_repeated.show("dismatch", vorn::c_format(e.lang_text("dismatch at: %d, %d; ", "回复不符于: %d, %d; "), k, tries) +
+                                            vorn::printable(m_reply));
             if (!m_binary && m_reply == kNoStartFlag) {
                 close_udp();
                 // The error first, as the cause; the packet and the reply after it.
@@ -761,7 +762,7 @@ void HeadTransfer::send_trailer() {
         }
         if (!m_binary) {
             e.m_send_message = vorn::c_format("send end:%d,%d; ", static_cast<int>(t.size()) + 1, sent);
-            if (m_verbose) show_output_line(e.m_send_message + t);
+            if (m_verbose) show_log_line(e.m_send_message + t);
         }
         if (e.m_board_date < kEndAckBoardDate) return;
         const bool page = t.rfind("page", 0) == 0;
@@ -775,7 +776,7 @@ void HeadTransfer::send_trailer() {
         }
         if (got > 0 && !m_binary) {
             e.m_send_message = vorn::c_format("recv end:%d; ", len);
-            if (m_verbose) show_output_line(e.m_send_message + vorn::printable(reply));
+            if (m_verbose) show_log_line(e.m_send_message + vorn::printable(reply));
         }
         if (got > 0 && reply == (page ? "pageok" : "endok")) return;
         if (got == 0) {
@@ -851,7 +852,7 @@ int HeadTransfer::report() {
 
 int Cengine::transfer_job(bool binary, int mode, int head, double dx, double dy) {
     if (m_pieces.empty()) {
-        message("have no graph ", "没图形");
+        message("the drawing is empty", "没图形");
         return -1;
     }
     if (int r = learn_board(0); r != 0) return r;

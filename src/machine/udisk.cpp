@@ -15,7 +15,7 @@ constexpr size_t kUflRecord = 20;
 
 int Cengine::write_ufl(int only_selected, int head, int file_number) {
     if (m_pieces.empty()) {
-        message("have no graph ", "没图形");
+        message("the drawing is empty", "没图形");
         return -1;
     }
     if (!drawing_writable(*this)) return 1;

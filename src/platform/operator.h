@@ -90,6 +90,7 @@ struct TextTableDialog {
     int layout = 0;
     double height = 0;
     std::function<void(TextTableDialog&)> add;
+    bool english = false;  // the buttons' captions; set from the language by DoModal
 };
 // ---- end import text dialog ----
 
@@ -167,6 +168,7 @@ struct TextDialog : ShapeDialog {
     int ascii_font = 0, big_font = 0;
     double ascii_yoffset = 0.0, big_yoffset = 0.0;
     std::string height_caption, angle_caption, ascii_font_caption, big_font_caption;
+    std::string yoffset_caption = "Yadd";  // beside each font's offset
     std::vector<std::string> ascii_fonts, big_fonts;
     // Fields: height, angle, ASCII offset, big-font offset.
     std::string check(int* field = nullptr) const override;
@@ -182,6 +184,7 @@ struct SortDialog {
     std::vector<std::string> near_points, priorities, dir_points, inner_kinds, send_orders, considers,
         zone_kinds;
     std::string inner_caption, make_piece_caption, weight_caption, find_first_caption, zone_gap_caption;
+    std::string title = "sort";
     // Which controls take input for the zone and priority chosen and the inner box.
     struct Enabled {
         bool priority, near_point, find_first, dir_point, consider, inner_kind;

@@ -122,12 +122,21 @@ void show_head_line(int head, const std::string& text, int plain) {
 
 void show_output_line(const std::string& text) { show_status(text, 0); }
 
+void show_log_line(const std::string& text) {
+    if (auto* held = vorn::held_output()) {
+        held->push_back({vorn::HeldItem::log_line, text});
+        return;
+    }
+    vorn::status_list_line(vorn::kListGeneral, clock_stamp() + text);
+}
+
 void vorn::show_held(const std::vector<HeldItem>& items) {
     for (const HeldItem& h : items) {
         switch (h.kind) {
         case HeldItem::status: show_status(h.text, h.arg); break;
         case HeldItem::head_line: show_head_line(h.arg, h.text, h.plain); break;
         case HeldItem::message: message_box(h.text, h.arg); break;
+        case HeldItem::log_line: show_log_line(h.text); break;
         }
     }
 }

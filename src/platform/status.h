@@ -53,7 +53,7 @@ private:
 // What a thread would have shown while it held its output (HeldOutput), in the order it came:
 // time-stamped lines (show_status, show_head_line) and message boxes.
 struct HeldItem {
-    enum Kind { status, head_line, message } kind;
+    enum Kind { status, head_line, message, log_line } kind;
     std::string text;
     int arg = 0;  // status: plain; head line: the head; message: the box style
     int plain = 0;  // head line: plain
@@ -109,3 +109,7 @@ void show_status(const std::string& text, int plain);
 void show_head_line(int head, const std::string& text, int plain);
 // The output line of the network code, the readers and many commands.
 void show_output_line(const std::string& text);
+// A line of the machine link's own exchange (a connect, a reply, a lost packet): time-stamped
+// into the general list (the log page, and standard error in an unattended run) only, so the
+// status line keeps what the operator acts on.
+void show_log_line(const std::string& text);

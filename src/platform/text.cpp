@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +99,15 @@ std::string c_format(const char* fmt, ...) {
     std::string s = c_vformat(fmt, ap);
     va_end(ap);
     return s;
+}
+
+double shown_value(double v, int decimals) {
+    const double half_step = 0.5 * std::pow(10.0, -decimals);
+    return std::fabs(v) < half_step ? 0.0 : v;
+}
+
+std::string count_text(int n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 bool parse_double(std::string_view s, double* out) {

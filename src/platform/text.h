@@ -12,6 +12,13 @@ namespace vorn {
 std::string c_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string c_vformat(const char* fmt, va_list ap);
 
+// v as a text shows it with the given decimals: a value that rounds to nothing is 0 with no
+// sign, so a shown "-0.00" never hints at a move or a side that is not there.
+double shown_value(double v, int decimals);
+
+// "1 polyline", "3 polylines": the count and the English word that fits it.
+std::string count_text(int n, std::string_view one, std::string_view many);
+
 // Whole-string parses in the C locale; leading and trailing blanks are allowed.
 // They answer false, and leave *out alone, on anything else (empty, junk, overflow).
 bool parse_double(std::string_view s, double* out);

@@ -70,8 +70,8 @@ const std::map<int, LayoutItems>& lists() {
                   {"气泵1*1", "气泵2*1", "气泵3*1", "气泵2*2v", "气泵4*1"}};
         l[144] = {{"no limit w", "limit w"}, {"不限圈数", "限制圈数"}};
         l[139] = {{"1 master", "2 master", "3 master", "4 master"}, {"1是主头", "2是主头", "3是主头", "4是主头"}};
-        l[151] = {{"rolldir -", "rolldir +"}, {"rolldir -", "rolldir +"}};
-        l[143] = {{"no index", "save index"}, {"no index", "save index"}};
+        l[151] = {{"rolldir -", "rolldir +"}, {"卷料方向 -", "卷料方向 +"}};
+        l[143] = {{"no index", "save index"}, {"不保存索引", "保存索引"}};
         l[138] = {{"1", "2", "3", "4"}, {"当前是横梁1", "当前是横梁2", "当前是横梁3", "当前是横梁4"}};
         l[147] = {{"no alarm", "servo alarm"}, {"无伺服报警", "有伺服报警"}};
         // The two-by-two layout reads in English as its Chinese twin does.

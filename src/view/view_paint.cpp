@@ -267,9 +267,8 @@ void paint_work_area(ViewCanvas& c, int step, bool picture) {
     }
 }
 
-// Rulers along the bottom and the left edge, then the origin lines in the ruler pen; labels off
-// the window are not drawn. The labels take the text colour and the ticks the ruler pen, which
-// stays selected after.
+// Rulers along the bottom and the left edge; labels off the window are not drawn. The labels
+// take the text colour and the ticks the ruler pen, which stays selected after.
 void paint_rulers(ViewCanvas& c, int step) {
     Cengine& e = c.e;
     QPainter& dc = c.dc;
@@ -302,10 +301,15 @@ void paint_rulers(ViewCanvas& c, int step) {
         label(6 * L, y - 15 * L, e.m_display_unit == 1 ? vorn::c_format("%.2f", v / 25.4) : vorn::c_format("%4d", int(v)));
     }
     dc.setBrush(Qt::NoBrush);
+}
 
+// The origin lines in the ruler pen, under the job.
+void paint_origin_lines(ViewCanvas& c) {
+    Cengine& e = c.e;
+    c.dc.setPen(pen_of(QColor(120, 80, 80), 1));
     if (e.m_close_to_axis || e.m_paging_on) {
-        if (e.m_origin_x > 0.1) model_line(dc, e, e.m_origin_x, 0, e.m_origin_x, e.m_work_y);
-        if (e.m_origin_y > 0.1) model_line(dc, e, 0, e.m_origin_y, e.m_work_x, e.m_origin_y);
+        if (e.m_origin_x > 0.1) model_line(c.dc, e, e.m_origin_x, 0, e.m_origin_x, e.m_work_y);
+        if (e.m_origin_y > 0.1) model_line(c.dc, e, 0, e.m_origin_y, e.m_work_x, e.m_origin_y);
     }
 }
 
@@ -555,7 +559,7 @@ int CvornView::DrawAll() {
     if (e.m_fit_view && fit_work_area(e, c.L)) m_fitted = {e.m_view_scale, e.m_view_off_x, e.m_view_off_y};
     const int step = grid_step(e.m_view_scale);
     paint_work_area(c, step, picture);
-    paint_rulers(c, step);
+    paint_origin_lines(c);
     paint_pages_and_beams(c);
     paint_job(c, ratio);
     dc.setRenderHint(QPainter::Antialiasing, false);
@@ -563,6 +567,9 @@ int CvornView::DrawAll() {
     if (heads_shown) paint_heads(c, m_head_pos);
     paint_second_device(c);
     paint_remarks(c);
+    // The rulers last: zoomed in near the origin the drawing reaches under them, and their
+    // figures must stay readable.
+    paint_rulers(c, step);
     dc.end();
 
     std::lock_guard<std::mutex> lock(e.m_lock_a);

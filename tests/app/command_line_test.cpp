@@ -140,14 +140,17 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
         }
     }
     theEngine.m_language = kept;
-    // The usage names the exit statuses a batch caller tells apart, in both languages.
+    // The usage names the exit statuses a batch caller tells apart, in both languages, one a
+    // line, each with its cause on its own line ("143 stopped by" once ended a line).
     {
         LocaleEnv env("", "", "C.UTF-8");
-        for (const char* s : {"0 sent", "1 the send failed", "2 usage", "3 the drawing", "4 sent in part", "130", "143"})
+        for (const char* s : {"\n  0    sent\n", "\n  1    the send failed", "\n  2    usage\n", "\n  3    the drawing",
+                              "\n  4    sent in part", "\n  130  stopped by SIGINT", "\n  143  stopped by SIGTERM"})
             EXPECT_NE(usage_text().find(s), std::string::npos) << s;
     }
     LocaleEnv env("", "", "zh_CN.UTF-8");
-    for (const char* s : {"0 已发送", "1 发送失败", "2 用法", "3 图形", "4 部分发送", "130", "143"})
+    for (const char* s : {"\n  0    已发送\n", "\n  1    发送失败", "\n  2    用法", "\n  3    图形", "\n  4    部分发送",
+                          "\n  130  ", "\n  143  "})
         EXPECT_NE(usage_text().find(s), std::string::npos) << s;
 }
 }  // namespace

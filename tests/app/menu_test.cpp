@@ -86,12 +86,15 @@ TEST_F(MenuTest, CaptionsByLanguage) {
     EXPECT_EQ(top(0), "  File  ");
     EXPECT_EQ(top(1), " Select ");
 
-    // Items without a handler keep their resource caption in every language.
+    // Items without a handler show their caption in the window's language, both side by side in
+    // language 0; a name stays a name. "send file name string" once stood in the Chinese window.
     for (int lang : {1, 2, 3}) {
         theEngine.m_language = lang;
-        EXPECT_EQ(caption(32925), "<kept>");
-        EXPECT_EQ(caption(33324), "<kept>");
+        EXPECT_EQ(caption(32925), "SP0");
+        EXPECT_EQ(caption(33324), lang == 1 ? "透视变换" : "perspective");
+        EXPECT_EQ(caption(33411), lang == 1 ? "发送文件名" : "send file name string");
     }
+    EXPECT_EQ(menu_resource_caption(*menu_find(33411)), "发送文件名 send file name string");
 }
 
 TEST_F(MenuTest, LanguageThreeLooksUpKeys) {

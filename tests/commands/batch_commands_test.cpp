@@ -94,7 +94,7 @@ TEST_F(BatchCommandsTest, ReadMonitorDirRestoresTheSwitches) {
     e.m_monitor_dxf = 0;
     e.m_del_monitor = 1;
     ASSERT_TRUE(doc.OnCommand(kReadMonitorDir));
-    EXPECT_TRUE(sink.saw("monitor dir have no plt or dxf\n\n" + e.m_monitor_dir));
+    EXPECT_TRUE(sink.saw("the monitor folder holds no PLT or DXF file:\n\n" + e.m_monitor_dir));
     EXPECT_EQ(e.piece_count(), 0);
     ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "a.plt", kSquarePlt));
     ASSERT_TRUE(vorn::write_file_atomic(e.m_monitor_dir + "b.plt", kSquarePlt));

@@ -151,7 +151,7 @@ TEST_F(CompanionTest, MissingOrNotExecutableProgramsAreNamed) {
                 sink.shown.clear();
                 doc.OnCommand(c.id);
                 ASSERT_EQ(sink.shown.size(), 1u);
-                EXPECT_EQ(sink.shown[0].text, (lang ? std::string("can not find soft\n\n") : std::string(c.zh)) + path);
+                EXPECT_EQ(sink.shown[0].text, (lang ? std::string("this tool is not installed: its program is looked for at\n\n") : std::string(c.zh)) + path);
             }
     // A folder of the program's name is no program either.
     std::filesystem::create_directories(home + "projector1.d");

@@ -344,7 +344,7 @@ TEST_F(ContiCommandsTest, PrintCommandsReachTheirStarts) {
     add_rect(100, 100, 300, 200, 2);
     g_job_start_timing = JobStartTiming{600, 600, 1500, 600, 600, 150, 20, 150};
     doc.OnPrint();
-    EXPECT_EQ(last_message(), "have no sp1");
+    EXPECT_EQ(last_message(), "nothing to print: no SP1 lines or QR code texts in the work area");
     EXPECT_TRUE(sim.requests().empty());
     const int focus = op.focus;
 

@@ -155,7 +155,7 @@ TEST_F(DocExecutorTest, DrawCodesRunTheirCommands) {
     // the resize find no selection.
     EXPECT_EQ(op.asked.size() + op.shapes_shown.size(), 6u);
     ASSERT_EQ(sink.shown.size(), 2u);
-    EXPECT_EQ(sink.shown[0].text, e.lang_text("please select pline", "没有选中图形"));
+    EXPECT_EQ(sink.shown[0].text, e.lang_text("nothing selected: select the lines first", "没有选中图形: 请先选择线条"));
     EXPECT_EQ(sink.shown[1].text, e.lang_text("please select same line", "没有选中图形"));
     EXPECT_EQ(e.m_flows[0].rows, 0);
     EXPECT_EQ(e.m_flow_recording, 1);

@@ -320,7 +320,7 @@ TEST_F(DrawCommandTest, Ellipse2FromTheSelection) {
         const char* zh;
     } refusals[] = {
         {"five of six", [&] { circles(5); }, "select count error,5 != 3 * 2", "选中的图形个数不对,5 != 3 * 2"},
-        {"nothing", [&] { circles(0); }, "please select pline", "没有选中图形"},
+        {"nothing", [&] { circles(0); }, "nothing selected: select the lines first", "没有选中图形: 请先选择线条"},
         {"a flat line",
          [&] {
              e.new_document(nullptr);

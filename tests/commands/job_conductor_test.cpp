@@ -74,7 +74,7 @@ TEST_F(JobConductorTest, StartFileJobEndsWithItsStatus) {
     const Case cases[] = {
         {"sent", 0, 1, true, true, 1, kExitSent, 1, true, "send to net finish"},
         {"refused start file", 1, 1, true, true, 1, kExitUnreadable, 0, false, ""},
-        {"nothing to send", 0, 0, true, true, 1, kExitUnreadable, 0, false, "send failed: have no graph"},
+        {"nothing to send", 0, 0, true, true, 1, kExitUnreadable, 0, false, "send failed: the drawing is empty"},
         {"no machine", 0, 1, false, true, 1, kExitSendFailed, 0, false, "send failed: "},
         {"sent in part", 0, 2, true, true, 1, kExitSentInPart, 1, true, "sent in part, left out: "},
         {"sent in part without /q", 0, 2, true, false, 0, kExitSentInPart, 1, true, "sent in part, left out: "},

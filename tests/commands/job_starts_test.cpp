@@ -212,10 +212,10 @@ TEST_F(JobStartsTest, LabelRefusals) {
              theEngine.m_label_check_status = 1;
              head.set_status_byte(0x14);
          },
-         "have label"},
+         "a label is still at the outlet: take it away, then start again"},
         {"old board", [](SimStatus&) { theEngine.m_board_date = 6240526; }, "machine soft 6240526 < 6240527"},
         {"new board", [](SimStatus&) { theEngine.m_board_date = 7000001; }, "machine soft 7000001 > 7000000"},
-        {"not at origin", [](SimStatus& st) { st.values[4] = 0; }, "please origin"},
+        {"not at origin", [](SimStatus& st) { st.values[4] = 0; }, "the machine has not gone to its origin: send it to the origin, then start again"},
         {"too far in Y", [](SimStatus& st) { st.values[14] = -100000; },  // 1000 mm + 500 mm > 1500 mm
          "machine_zero Y -1000 + gmaxy > workrecty"},
     };
@@ -341,7 +341,7 @@ TEST_F(JobStartsTest, PrintWithNothingToPrint) {
     sim.set_status(1, ready());
     add_rect(100, 100, 300, 200, 2);
     EXPECT_EQ(doc.StartPrint(), 1);
-    EXPECT_EQ(last_message(), "have no sp1");
+    EXPECT_EQ(last_message(), "nothing to print: no SP1 lines or QR code texts in the work area");
     EXPECT_TRUE(sim.requests().empty());
 
     // Print and cut with nothing to print is the cut start.

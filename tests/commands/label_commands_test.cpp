@@ -258,7 +258,7 @@ TEST_F(LabelCommandsTest, LabelTestKinds) {
         const char* message;
         bool printed;
     } cases[] = {
-        {2, 0x12, "have label", false},  // a label blocks the exit
+        {2, 0x12, "a label blocks the outlet: take it away", false},  // a label blocks the exit
         {1, 0x16, "have no label", false},
         {2, 0x16, "", true},
         {3, 0x16, "", true},

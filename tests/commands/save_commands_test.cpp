@@ -29,10 +29,10 @@ struct SaveCommand {
 };
 const SaveCommand kSaves[] = {
     {57603, "pce", "pce Files (*.pce)", "have no graph", "have no graph 没图形"},
-    {57604, "arr", "arr Files (*.arr)", "have no graph ", "没图形"},
+    {57604, "arr", "arr Files (*.arr)", "the drawing is empty", "没图形"},
     {33342, "pce", "pce Files (*.pce)", "have no graph", "have no graph 没图形"},
     {32913, "plt", "plt Files (*.plt)", "have no graph", "have no graph 没图形"},
-    {32887, "plt", "plt Files (*.plt);;dxf Files (*.dxf)", "have no graph ", "没图形"},
+    {32887, "plt", "plt Files (*.plt);;dxf Files (*.dxf)", "the drawing is empty", "没图形"},
 };
 
 }  // namespace

@@ -440,11 +440,11 @@ TEST_F(SendCommandsTest, UsbRoad) {
     Cengine& e = theEngine;
     e.m_usb_send = 1;
     doc.OnCommand(32808);  // no drawing: the driver refuses
-    EXPECT_TRUE(m_msgs.saw("have no graph "));
+    EXPECT_TRUE(m_msgs.saw("the drawing is empty"));
     EXPECT_EQ(e.m_usb_send_request, 0);
     EXPECT_EQ(op.redraws, 0);
     ASSERT_EQ(m_status.panes().size(), 1u);
-    EXPECT_TRUE(m_status.panes().back().text.ends_with("] send failed: have no graph")) << m_status.panes().back().text;
+    EXPECT_TRUE(m_status.panes().back().text.ends_with("] send failed: the drawing is empty")) << m_status.panes().back().text;
 
     add_rect(10, 10, 110, 60);
     doc.OnCommand(32808);

@@ -529,7 +529,8 @@ TEST_F(TransformTest, PerspectiveByCorners) {
             doc.OnCommand(33324);
             ASSERT_EQ(op.asked.size(), oks == 0 ? 1u : 2u);
             for (size_t n = 0; n < op.asked.size(); ++n) {
-                const char* prefix = n == 0 ? "old" : "new";
+                const bool en = theEngine.m_language >= 2;
+                const char* prefix = n == 0 ? (en ? "old" : "原") : (en ? "new" : "新");
                 for (int i = 0; i < 8; ++i) {
                     EXPECT_EQ(op.asked[n].value_captions[i],
                               std::string(prefix) + " " + (i % 2 ? "y" : "x") + std::to_string(i / 2 + 1));

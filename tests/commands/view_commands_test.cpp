@@ -266,10 +266,15 @@ TEST_F(ViewCommandsTest, ShowArea) {
     Cengine& e = theEngine;
     add_rect(0, 0, 1000, 1500, 1);
     doc.OnCommand(33234);
-    EXPECT_EQ(last_message(), "1500000 mm\n\n1.500000 m");
+    EXPECT_EQ(last_message(), "area: 1500000 mm² (1.500000 m²)");
     e.m_language = 0;
     doc.OnCommand(33234);
-    EXPECT_EQ(last_message(), "1500000 平方毫米\n\n1.500000 平方米");
+    EXPECT_EQ(last_message(), "面积: 1500000 平方毫米 (1.500000 平方米)");
+    // Nothing on a pen: said so, not "0 mm" and "0.000000 m" as once.
+    e.new_document(nullptr);
+    e.m_language = 2;
+    doc.OnCommand(33234);
+    EXPECT_EQ(last_message(), "area: 0, the drawing has no outline on a pen");
 }
 
 }  // namespace

@@ -684,7 +684,7 @@ TEST_F(DxfPlacementsTest, LayersTheFileDoesNotListTakeColourSeven) {
         {"a table without the layer", bare, "8\nOTHER\n", seven, ""},
         {"no group 8, layer 0 listed", zero_yellow, "", 3, ""},
         {"a listed layer without colour", bare, "8\nBARE\n", 0,
-         "pen 0, not cut: 1 polylines on layer 'BARE', which has no colour"},
+         "pen 0, not cut: 1 polyline on layer 'BARE', which has no colour"},
     };
     for (const Case& c : cases)
         for (bool old : {false, true}) {

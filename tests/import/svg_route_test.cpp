@@ -196,7 +196,7 @@ TEST_F(SvgRouteTest, ToolFilesCutAsTheToolsPlacedThem) {
         // What makes the job end 4: polylines on pen 0 by rule, or content passed over.
         const std::string left_out = vorn::pen_zero().text(2) + vorn::not_read().reported;
         EXPECT_EQ(!left_out.empty(), named) << left_out;
-        EXPECT_EQ(vorn::read_notes_text(2).find("background fills not cut") != std::string::npos, background);
+        EXPECT_EQ(vorn::read_notes_text(2).find(" not cut (white, or covering the page)") != std::string::npos, background);
         if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
             EXPECT_NE(vorn::read_notes_text(2).find("drawn by rsvg-convert"), std::string::npos);
         }

@@ -546,6 +546,9 @@ TEST_F(SvgTest, ViewBoxScalesAndMovesTheDrawing) {
          "M 0 0 L 100 100", {{0, 100}, {200, 0}}, "; viewBox 0 0 100 100 applied: a unit is 2 by 1 mm, moved 0.00, 0.00 mm"},
         {"sliced from the top left", "width=\"200mm\" height=\"100mm\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMinYMin slice\"",
          "M 0 0 L 50 50", {{0, 100}, {100, 0}}, "; viewBox 0 0 100 100 applied: a unit is 2 mm, moved 0.00, 0.00 mm"},
+        // Points do not map onto millimetres exactly: a move that rounds to nothing shows no sign.
+        {"points", "width=\"400pt\" height=\"300pt\" viewBox=\"0 0 400 300\"", "M 0 0 L 400 300",
+         {{0, 300 * 25.4 / 72}, {400 * 25.4 / 72, 0}}, "; viewBox 0 0 400 300 applied: a unit is 0.352778 mm, moved 0.00, 0.00 mm"},
         {"no height: the viewBox's shape", "width=\"100mm\" viewBox=\"0 0 1000 500\"", "M 0 0 L 1000 500", {{0, 50}, {100, 0}},
          "; viewBox 0 0 1000 500 applied: a unit is 0.1 mm, moved 0.00, 0.00 mm"},
         {"the size's own numbers", "width=\"100mm\" height=\"60mm\" viewBox=\"0 0 100 60\"", "M 0 0 L 100 60", {{0, 60}, {100, 0}},
@@ -730,7 +733,8 @@ TEST_F(SvgTest, FillsAreCutAlongTheirOutline) {
         EXPECT_EQ(vorn::pen_zero().text(2), "");
         EXPECT_EQ(vorn::not_read().reported, c.not_read);
         const std::string line = drawing_summary(theEngine);
-        const std::string said = vorn::c_format("; %d background fills not cut (white, or covering the page)", c.background);
+        const std::string said = "; " + vorn::count_text(c.background, "background fill", "background fills") +
+                                 " not cut (white, or covering the page)";
         EXPECT_EQ(line.find(said) != std::string::npos, c.background > 0) << line;
     }
     // In Chinese.

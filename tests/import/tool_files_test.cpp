@@ -234,10 +234,10 @@ TEST_F(ToolFilesTest, SvgOutsideTheSubsetIsNamed) {
          "not read: 2 rect, 1 circle, 1 ellipse, 1 line, 2 polyline or polygon, 1 text"},
         {"relative data after an absolute subpath", "<path d=\"M 50 50 L 60 50 m 5 5 l 5 5\"/>", "not read: 1 path with relative commands"},
         {"arcs and short curves", "<path d=\"M 50 50 A 5 5 0 0 1 60 50\"/><path d=\"M 50 50 Q 5 5 60 50\"/><path d=\"M 0 0 C 1 1 2 2 3 3 S 5 5 6 6\"/>",
-         "not read: 1 path with arcs, 2 path with S, Q or T curves"},
+         "not read: 1 path with arcs, 2 paths with S, Q or T curves"},
         {"other transforms", "<path transform=\"translate(10,10)\" d=\"M 50 50 L 60 50\"/>"
                              "<path transform=\"matrix(1,0,0,1,0,0) rotate(5)\" d=\"M 50 50 L 60 50\"/>",
-         "not read: 2 transform other than matrix"},
+         "not read: 2 transforms other than matrix"},
         {"a stroke in a style, after the data", "<path d=\"M 50 50 L 60 50 M 70 70 L 80 80\" style=\"fill:none;stroke:#00ff00\"/>",
          "not read: 1 path with a style stroke"},
         {"a stroke by name", "<path stroke=\"red\" d=\"M 50 50 L 60 50\"/>", "not read: 1 stroke other than #rrggbb"},

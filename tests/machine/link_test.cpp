@@ -84,12 +84,21 @@ TEST_F(LinkTest, PersistentLinkIsReusedAndKeptPerHead) {
     EXPECT_EQ(head2, (std::vector<std::string>{"cmd(1055)"}));
     EXPECT_EQ(sim.accepted(), 2);
     EXPECT_TRUE(m_msgs.shown.empty());
-    // The connect line of the first link.
-    std::vector<vorn::RecordingStatus::Line> panes = m_status.panes();
-    ASSERT_FALSE(panes.empty());
+    // The connect line of the first link goes to the log page only: the status line is the
+    // operator's, and the link's own exchange once crossed it on every send.
+    std::vector<vorn::RecordingStatus::Line> lines = m_status.lines();
+    ASSERT_FALSE(lines.empty());
     std::string want = "send str connect," + vorn::ipv4_text(vorn_test::test_ip(10));
-    EXPECT_EQ(panes[0].where, 1);
-    EXPECT_TRUE(panes[0].text.ends_with(want)) << panes[0].text;
+    EXPECT_EQ(lines[0].where, vorn::kListGeneral);
+    EXPECT_TRUE(lines[0].text.ends_with(want)) << lines[0].text;
+    for (const auto& p : m_status.panes()) EXPECT_EQ(p.text.find("connect"), std::string::npos) << p.text;
+
+    // In Chinese the line is Chinese alone.
+    theEngine.m_language = 1;
+    theEngine.close_all_links();
+    EXPECT_EQ(theEngine.send_machine_text("cmd(1057)", 0), 0);
+    lines = m_status.lines();
+    EXPECT_EQ(lines.back().text.substr(11), "已连接 " + vorn::ipv4_text(vorn_test::test_ip(10))) << lines.back().text;
 }
 
 // A head whose address would pass .254 is refused, nothing is sent.

@@ -168,7 +168,7 @@ TEST_F(OutputsTest, PltExportAndPrint) {
 TEST_F(OutputsTest, PlotterTextOfHeadOne) {
     theEngine.m_usb_job = "old";
     EXPECT_EQ(theEngine.build_plotter_text(1), 255);
-    EXPECT_TRUE(sink.saw("have no graph "));
+    EXPECT_TRUE(sink.saw("the drawing is empty"));
     EXPECT_EQ(theEngine.m_usb_job, "old");
     add_lines({{0, 0, 1}});  // pen 0 only: nothing for the head
     EXPECT_EQ(theEngine.build_plotter_text(1), 1);
@@ -309,7 +309,7 @@ TEST_F(OutputsTest, UdiskJobFile) {
     auto& e = theEngine;
     e.m_usb_dir = e.m_exe_dir;
     EXPECT_EQ(e.write_ufl(0, 1, 3), -1);
-    EXPECT_TRUE(sink.saw("have no graph "));
+    EXPECT_TRUE(sink.saw("the drawing is empty"));
     add_rect(10, 20, 30, 40, 1);
     add_lines({{0, 50, 60}});  // pen 0: no record
     for (int beams : {1, 4}) {

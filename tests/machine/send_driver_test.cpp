@@ -276,7 +276,7 @@ TEST_F(SendDriverTest, WorkAreaWarnings) {
 
 TEST_F(SendDriverTest, EmptyDrawingAndLogFolders) {
     EXPECT_EQ(doc.SendToMachine(0, 0), -1);
-    EXPECT_TRUE(m_msgs.saw("have no graph "));
+    EXPECT_TRUE(m_msgs.saw("the drawing is empty"));
     ASSERT_EQ(doc.MakeLogFolders(), 0);
     EXPECT_EQ(theEngine.m_log_path, ".\\logfile\\");  // the setting gets its separator
     EXPECT_EQ(theEngine.m_log_dir, theEngine.m_exe_dir + "logfile/");

@@ -165,16 +165,16 @@ TEST_F(SupervisionTest, SilentHeadGivenUpOnce) {
         const char* box;
         const char* line;  // the status line, "" none
     };
-    const std::string a = vorn::c_format("%d,%d,%d", theEngine.m_machine_ip[0], theEngine.m_machine_ip[1],
+    const std::string a = vorn::c_format("%d.%d.%d", theEngine.m_machine_ip[0], theEngine.m_machine_ip[1],
                                          theEngine.m_machine_ip[2]);
     const int last = theEngine.m_machine_ip[3];
-    const std::string zh1 = "获取横梁1信息时,(" + a + vorn::c_format(",%d)", last) +
+    const std::string zh1 = "获取横梁1信息时,(" + a + vorn::c_format(".%d)", last) +
                             "网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息";
-    const std::string zh2 = "获取横梁2信息时,(" + a + vorn::c_format(",%d)", last + 1) +
+    const std::string zh2 = "获取横梁2信息时,(" + a + vorn::c_format(".%d)", last + 1) +
                             "网络不通或超时,\n排除故障后点显示触摸屏信息或者点显示加工轨迹继续获取信息";
     // The English says what the Chinese says: the address, what to do, that the run ended.
     const std::string en2 = "2 network (recv) time out! reading head 2's information (" + a +
-                            vorn::c_format(",%d)", last + 1) +
+                            vorn::c_format(".%d)", last + 1) +
                             ", the network failed or timed out,\nclear the fault, then click 'is feedback' or 'show "
                             "run index' to read it again";
     const std::string en1_run = "1 network (recv) time out! reading the head's information, the network failed or "

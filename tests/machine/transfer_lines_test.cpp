@@ -56,7 +56,12 @@ TEST_F(TransferTest, AHostileReplyIsShownEscapedOnStderrAndInTheWindowsLines) {
             shown = shown || lines[i].text.find("dismatch at: ") != std::string::npos;
         }
         EXPECT_TRUE(shown);
-        for (const auto& p : m_status.panes()) EXPECT_TRUE(only_printable(p.text)) << p.text;
+        // The link's own words stay on the log page: the status line is the operator's.
+        for (const auto& p : m_status.panes()) {
+            EXPECT_TRUE(only_printable(p.text)) << p.text;
+            EXPECT_EQ(p.text.find("dismatch at: "), std::string::npos) << p.text;
+            EXPECT_EQ(p.text.find("connect,"), std::string::npos) << p.text;
+        }
     }
 }
 

@@ -629,7 +629,7 @@ TEST_P(TransferModes, EmptyListAndOutOfRangeCoordinatesSendNothing) {
     EXPECT_EQ(theEngine.m_link_busy, 0);
     theEngine.new_document(nullptr);
     EXPECT_EQ(theEngine.send_to_net(0, 1, 0, 0), -1);
-    EXPECT_TRUE(m_msgs.saw("have no graph "));
+    EXPECT_TRUE(m_msgs.saw("the drawing is empty"));
 }
 
 // A beam send checks its list against the line count the driver gave the beam; with a pen

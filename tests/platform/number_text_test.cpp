@@ -47,3 +47,29 @@ TEST(ShortestNumber, ReadsBackToTheSameDouble) {
 }
 
 }  // namespace
+
+namespace {
+
+// A figure that rounds to nothing is shown without a sign; one that rounds to a figure keeps its
+// own ("y -0.00" once told of a side the drawing did not reach).
+TEST(ShownValue, NoSignOnAFigureThatRoundsToNothing) {
+    const struct {
+        double v;
+        int decimals;
+        const char* fmt;
+        const char* shown;
+    } cases[] = {
+        {-0.0, 2, "%.2f", "0.00"},     {-0.004, 2, "%.2f", "0.00"},   {-1e-12, 2, "%.2f", "0.00"},
+        {-0.006, 2, "%.2f", "-0.01"},  {0.004, 2, "%.2f", "0.00"},    {-0.4, 0, "%.0f", "0"},
+        {-0.0004, 3, "%.3f", "0.000"}, {-12.5, 2, "%.2f", "-12.50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(vorn::c_format(c.fmt, vorn::shown_value(c.v, c.decimals)), c.shown);
+    }
+    EXPECT_EQ(vorn::count_text(1, "polyline", "polylines"), "1 polyline");
+    EXPECT_EQ(vorn::count_text(0, "polyline", "polylines"), "0 polylines");
+    EXPECT_EQ(vorn::count_text(2, "point", "points"), "2 points");
+}
+
+}  // namespace

@@ -205,7 +205,7 @@ TEST(BatchRun, SvgReadLineSaysTheScaleAndWhatWasHidden) {
         std::vector<std::string> lines;
     } cases[] = {
         {"svgwrite_viewbox_in.svg",
-         {"read: 1 polylines, 5 points, x 10.16 to 91.44, y 5.08 to 45.72; viewBox 0 0 384 192 applied: a unit is "
+         {"read: 1 polyline, 5 points, x 10.16 to 91.44, y 5.08 to 45.72; viewBox 0 0 384 192 applied: a unit is "
           "0.264583 mm, moved 0.00, 0.00 mm"}},
         {"svgwrite_hidden.svg", {"read: 3 polylines, 6 points, x 10.00 to 90.00, y 50.00 to 80.00\n", "not read: 3 hidden"}},
     };
@@ -311,7 +311,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
          {}},
         {"HPGL read whole", "pstoedit_sample.hpgl", 0, 11, {"read: 3 polylines"}, {"not read", "sent in part"}},
         {"inches", "ezdxf_inches.dxf", 4, 5,
-         {"read: 1 polylines, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
+         {"read: 1 polyline, 5 points, x 0.00 to 230.00, y 0.00 to 110.00; units: inches ($INSUNITS 1) not applied; "
           "the dxf rate setting scales",
           "sent in part, left out: units: inches ($INSUNITS 1) not applied; the dxf rate setting scales"},
          {"pen 0"}},
@@ -676,7 +676,7 @@ TEST(BatchRun, SignalStopsTheCrowdedSteps) {
             if (c.read_says) {
                 EXPECT_NE(out.find(c.read_says), std::string::npos) << out;
             }
-            EXPECT_EQ(out.find("shell\""), std::string::npos) << out;
+            EXPECT_EQ(out.find("\"(dX="), std::string::npos) << out;
             EXPECT_EQ(out.find("] read: "), std::string::npos) << out;  // the read's summary
             EXPECT_EQ(out.find("after-open"), std::string::npos) << out;
         }
@@ -1628,7 +1628,7 @@ TEST(BatchRun, LabelPortFloodLeavesTheHeadAndTheHotFolder) {
     // kernel drops never reaches the program. The drawing is dropped into the hot folder as the
     // flood begins.
     const std::string dir = home + "/file/";
-    const std::string read_line = "read: 1 polylines, 6 points";
+    const std::string read_line = "read: 1 polyline, 6 points";
     label_port::Flood flood(port);
     uint32_t t_drop = 0, read_at = 0;
     int most_descriptors = 0;

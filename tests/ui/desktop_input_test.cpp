@@ -1,7 +1,7 @@
 // The real program on a virtual X server with openbox, driven by xdotool as an operator's hand
 // would: a band drag over a grid of lines, a wheel notch, an arrow key and Ctrl+Z, each
-// checked by what the screen shows afterwards; Ctrl+Right held with the server's own key
-// repeat, counted at the loopback machine.
+// checked by what the screen shows afterwards; the rulers over a drawing zoomed in near the
+// origin; Ctrl+Right held with the server's own key repeat, counted at the loopback machine.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -150,6 +150,78 @@ TEST(DesktopInput, BandWheelArrowAndUndoShowOnTheScreen) {
     EXPECT_FALSE(same_lines(lines_at(moved), before)) << "the arrow moves the selection";
     // One undo step back: the lines where they were before the arrow (drawn thin once unselected).
     EXPECT_TRUE(same_lines(lines_at(undone), before)) << "Ctrl+Z puts them back";
+}
+
+// Zoomed in near the origin by the wheel, the drawing reaches under both rulers: their bands
+// show no line of it (red, pen 1), though it covers the view right beside them. The drawing was
+// once painted over the rulers.
+TEST(DesktopInput, RulersStayOverTheDrawingZoomedNearTheOrigin) {
+    for (const char* tool : {"xvfb-run", "openbox", "xdotool", "import"})
+        if (!have(tool)) FAIL() << tool << " is missing: scripts/setup.sh installs it";
+    const std::string home = vorn::program_dir() + "desk_ruler";
+    std::filesystem::create_directories(home);
+    Csettings s;
+    s.m_language = 2;
+    s.m_instance_mode = 1;
+    ASSERT_TRUE(vorn::write_file_atomic(home + "/xparam.dat", vorn::write_settings_record(s)));
+    // Vertical lines 0.5 mm apart over 1000 x 800 mm from the origin: zoomed in, solid red.
+    std::string plt = "IN;SP1;";
+    for (int x = 0; x <= 1000 * 40; x += 20) plt += vorn::c_format("PU%d,0;PD%d,32000;", x, x);
+    const std::string drawing = home + "/hatch.plt";
+    ASSERT_TRUE(vorn::write_file_atomic(drawing, plt + "PU;"));
+    const std::string script = home + "/drive.sh", g = home + "/g", log = home + "/drive.log",
+                      vlog = home + "/vorn.log";
+    // The wheel turns 200 px right of and above the origin: each notch in moves the origin
+    // further down and left, until it leaves the view under the rulers.
+    ASSERT_TRUE(vorn::write_file_atomic(
+        script,
+        std::string(desktop::kStartWindowManager) + desktop::shot_function(g) +
+        "VORN_HOME='" + home + "' VORN_TEST_PANELS=1 '" + std::string(VORN_BINARY) + "' '" + drawing + "' >'" + vlog +
+        "' 2>&1 &\n"
+        "VP=$!\n"
+        "WID=$(timeout 150 xdotool search --sync --name 'version 2025-12-21' | head -1)\n" +
+        desktop::kSettle +
+        "for i in $(seq 1800); do grep -q '^vorn workarea' '" + vlog + "' && break; sleep 0.1; done\n"
+        "set -- $(grep '^vorn panel CvornView' '" + vlog + "' | tail -1 | awk '{print $5, $6, $7, $8}')\n"
+        "VX=$1; VY=$2; VW=$3; VH=$4\n"
+        "set -- $(grep '^vorn workarea' '" + vlog + "' | tail -1 | awk '{print $3, $6}')\n"
+        "echo \"view=$VX,$VY,$VW,$VH\"\n"
+        "xdotool mousemove $((VX + $1 + 200)) $((VY + $2 - 200))\n"
+        "for k in 1 2 3 4 5 6; do xdotool click 4; sleep 0.3; done\n"
+        "shot zoomed\n"
+        "kill $VP; wait $VP 2>/dev/null\nexit 0\n"));
+    const int display = 40000 + (::getpid() % 10000) + 5000;
+    desktop::ScriptRun run(desktop::xvfb_run(display, "1920x1080x24") + " sh '" + script + "' >'" + log + "' 2>&1");
+    int vx = -1, vy = -1, vw = -1, vh = -1;
+    auto view = [&] {
+        std::string out;
+        vorn::read_file(log, &out);
+        const size_t at = out.find("view=");
+        return at != std::string::npos && std::sscanf(out.c_str() + at, "view=%d,%d,%d,%d", &vx, &vy, &vw, &vh) == 4;
+    };
+    const QRgb red = qRgb(255, 0, 0);
+    auto red_share = [&](const QImage& img, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += img.pixel(x, y) == red;
+        return double(n) / (r.width() * r.height());
+    };
+    // The rulers' bands (46 px at the left, 28 px at the bottom) and the view just beside them.
+    auto bottom_band = [&] { return QRect(vx + 50, vy + vh - 26, 400, 25); };
+    auto left_band = [&] { return QRect(vx + 1, vy + vh - 440, 44, 400); };
+    auto beside = [&] { return QRect(vx + 50, vy + vh - 60, 400, 25); };
+    const QImage zoomed = run.take(g, "zoomed", [&](const QImage& img) {
+        return view() && vh > 100 && red_share(img, beside()) > 0.3 && red_share(img, QRect(vx + 50, vy + vh - 440, 40, 400)) > 0.3;
+    });
+    EXPECT_EQ(run.finish(), 0);
+    std::string out, vorn_out;
+    vorn::read_file(log, &out);
+    vorn::read_file(vlog, &vorn_out);
+    ASSERT_TRUE(view() && !zoomed.isNull()) << out << vorn_out;
+    zoomed.save(QString::fromStdString(home + "/zoomed.png"));
+    ASSERT_GT(red_share(zoomed, beside()), 0.3) << "the drawing does not reach the rulers: " << home << "/zoomed.png";
+    EXPECT_EQ(red_share(zoomed, bottom_band()), 0.0) << "the drawing over the x-ruler: " << home << "/zoomed.png";
+    EXPECT_EQ(red_share(zoomed, left_band()), 0.0) << "the drawing over the y-ruler: " << home << "/zoomed.png";
 }
 
 // X11 repeats a held key as release and press pairs and Qt marks only some releases as

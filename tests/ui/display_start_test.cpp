@@ -198,7 +198,7 @@ TEST_F(DisplayStart, UnattendedRunNeverWaitsOnABox) {
     } cases[] = {
         {"all on pen 0", bare, false, 3,
          "send failed: nothing to send: pen 0, not cut: 2 polylines on layer 'Layer 1', which has no colour"},
-        {"nothing left", scaled, false, 3, "send failed: have no graph"},
+        {"nothing left", scaled, false, 3, "send failed: the drawing is empty"},
         {"board reply unreadable", plain, true, 1, "send failed: the machine's reply could not be read"},
     };
     int n = 0;

@@ -118,7 +118,7 @@ TEST_F(EditTransformMenuTest, EveryPromptFromTheMenu) {
                  e.m_cam_src_y[k] = e.m_cam_dst_y[k] = k / 2 ? 100 : 0;
              }
          }},
-        {"perspective by corners", 33324, "old x1", "old x1", 2},
+        {"perspective by corners", 33324, "原 x1", "old x1", 2},
         {"resize", 32969, "锁定XY比例", "lock XY"},
         {"resize with compensation", 32969, "尺寸 X", "size x", 1, [](Cengine& e) { e.m_special_mode = 21; }},
     };

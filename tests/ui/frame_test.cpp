@@ -17,6 +17,7 @@
 
 #include "app/instance_lock.h"
 #include "app/layout.h"
+#include "app/ui/status_pane.h"
 #include "commands/params.h"
 #include "commands/ui/param_form.h"
 #include "commands/vorn_doc.h"
@@ -66,9 +67,9 @@ TEST_F(UiTest, StartWithCommandLines) {
     EXPECT_EQ(theEngine.m_start_title, "job");
     EXPECT_EQ(theEngine.m_start_path, file);
     EXPECT_EQ(app->m_doc->GetTitle(), file);
-    EXPECT_EQ(app->m_doc->m_shell_text, "shell\"" + file + "\"");
+    EXPECT_EQ(app->m_doc->m_shell_text, "open \"" + file + "\"");
     // The shell line with the drawing's size went before; the last line says what was read.
-    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polylines, 2 points, x 0.00 to 10.00"),
+    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polyline, 2 points, x 0.00 to 10.00"),
               std::string::npos) << frame().m_panes[1]->text().toStdString();
 
     // "/f" last: no processing at the first tick, the file still opens.
@@ -142,7 +143,7 @@ TEST_F(UiTest, HiddenStartMakesItsBarsWhenFirstShown) {
     EXPECT_EQ(frame().findChild<QStatusBar*>(), nullptr);
     EXPECT_TRUE(frame().m_buttons.empty());
     // The status line is kept all the same: the read wrote to it.
-    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polylines"), std::string::npos);
+    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polyline,"), std::string::npos);
 
     frame().OnTrayShow();
     qt_app().processEvents();
@@ -156,7 +157,7 @@ TEST_F(UiTest, HiddenStartMakesItsBarsWhenFirstShown) {
     EXPECT_EQ(later.line_height, shown.line_height);
     EXPECT_EQ(later.line_gap_below, shown.line_gap_below);
     EXPECT_EQ(frame().m_panes[1]->parentWidget(), frame().statusBar());
-    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polylines"), std::string::npos);
+    EXPECT_NE(frame().m_panes[1]->full_text().toStdString().find("read: 1 polyline,"), std::string::npos);
     EXPECT_FALSE(frame().m_buttons.find(32936)->second->icon().isNull());
 }
 
@@ -171,7 +172,7 @@ TEST_F(UiTest, StartFileInInstanceModeTwoWritesTitleFile) {
     ASSERT_EQ(vorn::read_file(theEngine.m_exe_dir + "title.txt", &bytes), vorn::ReadResult::ok);
     EXPECT_EQ(bytes, "\xFF\xFE" + vorn::utf8_to_utf16le(file));
     // A picture: no size text on the output line.
-    EXPECT_EQ(frame().m_panes[1]->text().toStdString().substr(11), "shell\"" + file + "\"");
+    EXPECT_EQ(frame().m_panes[1]->text().toStdString().substr(11), "open \"" + file + "\"");
 }
 
 // The rectangle is the whole window, its frame included, as a window placed by the system is.
@@ -292,6 +293,48 @@ TEST_F(UiTest, StatusPaneWidthsByHeadLayout) {
         EXPECT_EQ(frame().m_panes[3]->maximumWidth(), c.w3);
         EXPECT_EQ(frame().m_panes[4]->maximumWidth(), c.w4);
         EXPECT_EQ(frame().m_panes[5]->maximumWidth(), c.w4);
+    }
+}
+
+// A line too long for its pane keeps its time and verb, its file name and its outcome, and
+// gives up the middle of its path; a slash in the words after a quoted path starts no file
+// name. The cut once kept only the end after the last slash, and the time and "open" went.
+TEST_F(UiTest, StatusLineCutKeepsTimeVerbFileNameAndOutcome) {
+    ASSERT_EQ(start(), 1);
+    const QFontMetrics fm = frame().m_panes[kPaneGeneral]->fontMetrics();
+    const QString folders = "/home/operator/orders/2026/december/customer_order_folder_with_a_long_name";
+    const struct {
+        const char* name;
+        QString line;
+        std::vector<QString> kept;
+        int width_of_kept;  // room beyond the kept parts, in widths of "x"
+    } cases[] = {
+        {"en_open", "[09:59:35] open \"" + folders + "/mpl_plot.svg\"(dX=101.60,dY=76.20); drawn by rsvg-convert: 1 page",
+         {"[09:59:35] open \"/home", "/mpl_plot.svg\"(dX=101.60,dY=76.20); drawn by rsvg-convert: 1 page"}, 6},
+        {"zh_open", "[09:59:35] 打开 \"" + folders + "/订单.svg\"(dX=101.60,dY=76.20); 由 rsvg-convert 画出",
+         {"[09:59:35] 打开 \"/home", "/订单.svg\"(dX=101.60,dY=76.20); 由 rsvg-convert 画出"}, 6},
+        {"slash_after_quote", "[09:59:35] open \"" + folders + "/a.plt\" not read: 2 line/arc",
+         {"[09:59:35] open \"/home", "/a.plt\" not read: 2 line/arc"}, 6},
+        {"no_path", "[09:59:35] send failed: " + QString(200, 'w') + " (pen 0, not cut)", {"[09:59:35] send", "..."}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int width = fm.horizontalAdvance(QString(c.width_of_kept, 'x')) + fm.horizontalAdvance("...");
+        for (const QString& k : c.kept) width += fm.horizontalAdvance(k);
+        const QString shown = fitted_status_text(fm, c.line, width);
+        EXPECT_LE(fm.horizontalAdvance(shown), width) << shown.toStdString();
+        EXPECT_LT(shown.size(), c.line.size()) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(c.kept.front())) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.kept.back())) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("...")) << shown.toStdString();
+    }
+    // The pane shows the cut line and keeps the whole one as its tooltip.
+    StatusPane& pane = *frame().m_panes[kPaneGeneral];
+    const QString whole = cases[0].line + QString(100, 'z');
+    pane.set_full_text(whole);
+    if (pane.isVisible() && fm.horizontalAdvance(whole) > pane.contentsRect().width()) {
+        EXPECT_TRUE(pane.text().startsWith("[09:59:35] open")) << pane.text().toStdString();
+        EXPECT_EQ(pane.toolTip(), whole);
     }
 }
 
@@ -706,6 +749,7 @@ TEST_F(UiTest, SendToSeveralPrompt) {
     answer_next_prompt([](ParamForm& form) {
         EXPECT_EQ(form.value_edits[0]->text(), "252");  // last octet of head 1
         EXPECT_EQ(form.value_labels[1]->text(), "machine count");
+        EXPECT_EQ(form.windowTitle(), "is send several");  // once "Dialog": the frame runs it
         form.value_edits[0]->setText("250");
         form.value_edits[1]->setText("5");
         form.check_boxes[0]->setChecked(true);

@@ -91,7 +91,7 @@ TEST_F(IndustryOffsetMenuTest, PromptsOpenFromTheMenuAndCancelCleanly) {
             const std::string before = document_json(e, true);
             bool driven = false;
             when_shown<OffsetForm>(&driven, [id, lang](OffsetForm& f) {
-                const char* title = id == 32791 ? "offset" : lang ? "offset in" : "内缩";
+                const char* title = id == 32791 ? (lang ? "offset" : "偏移") : lang ? "offset in" : "内缩";
                 EXPECT_EQ(f.windowTitle(), QString::fromUtf8(title));
                 EXPECT_EQ(f.radius_label->text(), QString::fromUtf8(lang ? "cut radius" : "偏移距离(铣刀半径)"));
                 EXPECT_EQ(f.keep_outer->text(), QString::fromUtf8(lang ? "only outer" : "偏移后只保留最外层外框"));

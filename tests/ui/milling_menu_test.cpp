@@ -60,8 +60,9 @@ TEST_F(MillingMenuTest, FrameFormStoresOnOkAndNothingOnCancel) {
         work();
         const std::string before = document_json(e);
         bool driven = false;
-        when_shown<FrameForm>(&driven, [](FrameForm& f) {
-            EXPECT_EQ(f.windowTitle(), "frame");
+        // Titled with the command's name in the window's language, no longer "frame" in every one.
+        when_shown<FrameForm>(&driven, [lang](FrameForm& f) {
+            EXPECT_EQ(f.windowTitle(), QString::fromUtf8(lang ? "add frame" : "添加外框 add frame"));
             EXPECT_EQ(f.fields[0]->text(), "10");
             type(f.fields[0], "5");
             f.reject();

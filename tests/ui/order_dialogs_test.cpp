@@ -245,7 +245,7 @@ TEST_F(UiTest, OffsetDialog) {
         d.times = 3;
         bool seen = false;
         drive_next_dialog<OffsetForm>(&seen, [lang](OffsetForm& f) {
-            EXPECT_EQ(f.windowTitle(), "offset");
+            EXPECT_EQ(f.windowTitle(), QString::fromUtf8(lang == 1 ? "偏移" : "offset"));
             EXPECT_EQ(f.radius_label->text(), "par");
             EXPECT_TRUE(f.keep_outer->text().isEmpty());  // an empty caption, the box still shown
             EXPECT_FALSE(f.keep_outer->isHidden());

@@ -131,8 +131,8 @@ TEST_F(SelectMenuTest, SelectFormListsInBothLanguages) {
             for (int k = 0; k < box->count(); ++k) EXPECT_EQ(box->itemText(k).toStdString(), (*items)[k]);
         }
         EXPECT_EQ(f.windowTitle(), "Dialog");
-        EXPECT_EQ(f.max_label->text(), "max");
-        EXPECT_EQ(f.min_label->text(), "min");
+        EXPECT_EQ(f.max_label->text(), QString::fromUtf8(english ? "max" : "最大"));
+        EXPECT_EQ(f.min_label->text(), QString::fromUtf8(english ? "min" : "最小"));
     }
     EXPECT_EQ(CselectDlg::lists(false).kind[1], "按尺寸选择");
     EXPECT_EQ(CselectDlg::lists(true).size[0], "select (lenght < min)");

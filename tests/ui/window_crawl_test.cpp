@@ -4,8 +4,10 @@
 // closed, and the status line it leaves is read too. Three windows once gave the Chinese text as
 // the English one ("Z2- 余地", "只处理选中的only sel", "线条不能反向no reverse"). In Chinese
 // the same crawl finds Chinese in every window the program made, so no English placeholder
-// stands where the Chinese text should be.
+// stands where the Chinese text should be; in Chinese alone (language 1) every caption of every
+// window and menu, and every menu item's accessible name, is Chinese but for names and units.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -75,6 +79,37 @@ std::vector<std::string> window_texts(QWidget* w) {
     }
     return out;
 }
+
+// A word that names rather than says: a unit, a key, a file's or a setting's name, or a word
+// written as a code ("Vcut", "bZpen0", "SP3", "ANSI": digits, capitals inside or throughout).
+bool is_name(const QString& w) {
+    static const std::set<QString> names = {
+        "mm", "cm", "m", "in", "px", "pt", "s", "ms", "dxf", "plt", "pce", "arr", "nc", "hpg", "pdf", "ai", "svg",
+        "shx", "ini", "txt", "wex", "vorn", "mark", "English", "Ctrl", "Shift", "Alt", "Del", "Esc", "OK", "dx", "dy",
+        "Tab", "Enter", "AutoCAD", "PgUp", "PgDn", "Home", "End", "lang", "Dy", "Vcut", "Zrad"};
+    if (w.size() == 1 || names.count(w)) return true;
+    bool inner_capital = false, digit = false;
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        digit = digit || w.at(i).isDigit();
+        inner_capital = inner_capital || (i > 0 && w.at(i).isUpper());
+    }
+    return digit || inner_capital || (w.size() > 1 && w.at(0).isUpper() && w.at(1).isUpper());
+}
+
+// The English words of a text that are not names.
+int english_words(const std::string& text) {
+    static const QRegularExpression word("[A-Za-z][A-Za-z0-9]*");
+    // A key in brackets ("[o]", "[F2]"), the accelerator after a tab and a file's name
+    // ("gbcbig.shx") are no words.
+    static const QRegularExpression keys("\\[[^\\]]*\\]|\\t.*$|[\\w-]+\\.[A-Za-z]{2,4}\\b");
+    const QString t = QString::fromStdString(text).remove(keys);
+    int n = 0;
+    for (auto it = word.globalMatch(t); it.hasNext();) n += !is_name(it.next().captured());
+    return n;
+}
+
+// A caption that needs no Chinese: names, units, numbers, keys and signs alone.
+bool name_or_unit(const std::string& text) { return english_words(text) == 0; }
 
 struct CrawledWindow {
     std::string command;  // the menu item's caption
@@ -180,6 +215,58 @@ TEST_F(WindowCrawlTest, EveryWindowOfTheMenusInEnglishShowsNoChinese) {
         msgs.shown.clear();
         app.reset();
     }
+}
+
+// Chinese alone: every caption of every window the menus open and of the menus themselves is
+// Chinese, and so is each menu item's accessible name, whether or not its menu was opened. The
+// menu item "send file name string", the titles "offset" and "frame" and the buttons of two
+// dialogs once stayed English, and the names of the items of unopened submenus bilingual.
+TEST_F(WindowCrawlTest, EveryCaptionOfTheChineseWindowIsChinese) {
+    vorn_test::MachineSim sim([] {
+        vorn_test::MachineSim::Options o;
+        o.base_ip = vorn_test::test_ip(41);
+        o.heads = 1;
+        return o;
+    }());
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    vorn_test::use_test_local_address();
+    Cengine& e = theEngine;
+    e.m_language = 1;
+    vorn_test::put_address(e.m_machine_ip, vorn_test::test_ip(41));
+    e.m_port = 1234;
+    ASSERT_EQ(start(), 1);
+    // The menus before any opens.
+    int items = 0;
+    std::vector<QMenu*> menus(frame().m_top_menus.begin(), frame().m_top_menus.end());
+    for (size_t i = 0; i < menus.size(); ++i) {
+        QMenu* menu = menus[i];
+        const std::string title = menu->title().toStdString();
+        if (!vorn_test::has_chinese(title) && !name_or_unit(title)) ADD_FAILURE() << "menu: " << title;
+        QAccessibleInterface* acc = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(acc, nullptr);
+        for (int k = 0; k < acc->childCount(); ++k) {
+            const std::string name = acc->child(k)->text(QAccessible::Name).toStdString();
+            if (name.empty()) continue;  // a separator
+            ++items;
+            if (!vorn_test::has_chinese(name) && !name_or_unit(name))
+                ADD_FAILURE() << title << " > accessible name: " << name;
+            if (vorn_test::has_chinese(name) && english_words(name) >= 2)
+                ADD_FAILURE() << title << " > bilingual accessible name: " << name;
+        }
+        for (QAction* a : menu->actions())
+            if (a->menu()) menus.push_back(a->menu());
+    }
+    EXPECT_GT(items, 400);
+    const std::vector<CrawledWindow> seen = crawl();
+    int windows = 0;
+    for (const CrawledWindow& s : seen) {
+        if (s.window == "boxes and status line" || s.qt_own) continue;
+        ++windows;
+        for (const std::string& t : s.texts)
+            if (!vorn_test::has_chinese(t) && !name_or_unit(t)) ADD_FAILURE() << s.command << ": " << s.window << ": " << t;
+    }
+    std::printf("zh: %zu commands' windows and lines read, %d windows, %d menu items\n", seen.size(), windows, items);
+    EXPECT_GT(windows, 100);
 }
 
 }  // namespace

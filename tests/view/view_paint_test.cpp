@@ -145,6 +145,38 @@ TEST_F(ViewPaintTest, WorkAreaFrameRulersAndGrid) {
     EXPECT_GT(count_colour(g, QRect(gx, y1 + 10, 1, 300), grid), 50);
 }
 
+// Zoomed in near the origin the drawing reaches under the rulers: the bands show their ticks and
+// figures as they do over an empty view, the drawing once painted over them.
+TEST_F(ViewPaintTest, RulersStayOverTheDrawing) {
+    Cengine& e = theEngine;
+    draw();
+    auto zoom = [&] {
+        e.m_fit_view = 0;
+        e.m_view_scale = 2.0;
+        e.m_view_off_x = 150;
+        e.m_view_off_y = 40 - 800;  // the origin 150 px in and 40 px up, as fitted
+    };
+    zoom();
+    const QRect bottom(0, 800 - 27, 1200, 27), left(0, 0, 46, 800 - 28);
+    const QImage empty = draw().copy();
+    // Lines through both bands: below the origin across the bottom one, left of it up the left one.
+    Cpiece across(make_pline({{-100, -10}, {500, -10}}, 1));
+    Cpiece up(make_pline({{-60, -100}, {-60, 300}}, 1));
+    Cpiece inside(make_pline({{20, 20}, {300, 20}}, 1));
+    e.add_piece(across);
+    e.add_piece(up);
+    e.add_piece(inside);
+    e.end_edit(1);
+    zoom();
+    const QImage& drawn = draw();
+    ASSERT_EQ(e.screen_y(-10), 780);
+    ASSERT_EQ(e.screen_x(-60), 30);
+    EXPECT_EQ(drawn.copy(bottom), empty.copy(bottom));
+    EXPECT_EQ(drawn.copy(left), empty.copy(left));
+    // The drawing itself is painted where no ruler is.
+    EXPECT_NE(pixel(drawn, e.screen_x(150), e.screen_y(20)), pixel(empty, e.screen_x(150), e.screen_y(20)));
+}
+
 TEST_F(ViewPaintTest, PagedFixtureShowsPageFramesAndBeamSplit) {
     Cengine& e = theEngine;
     add_rect(850, 100, 1300, 600, 1);  // first: an edit resets the paging state

@@ -188,5 +188,9 @@ void CMainFrame::ApplyMenuLanguage(int reload) {
     const std::vector<MenuEntry>& all = menu_entries();
     for (auto& [menu, index] : m_submenus)
         if (menu_submenu_caption(e, all[index], &caption)) menu->setTitle(qs(caption));
+    // Every item takes its caption now, not first as its menu opens: a screen reader names the
+    // items of a menu never opened by their text.
+    for (QMenu* top : m_top_menus) update_menu(top);
+    for (auto& [menu, index] : m_submenus) update_menu(menu);
     if (reload > 0) menuBar()->update();
 }

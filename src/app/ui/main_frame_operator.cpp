@@ -107,8 +107,8 @@ void CMainFrame::set_pane(int pane, const std::string& text) {
     StatusPane* l = m_panes[pane];
     if (!l) return;
     // Every pane keeps one line of its width: a longer text is cut in the middle of its path
-    // (the file name and what follows stay) or at its end, with "...", and shows whole as the
-    // pane's tooltip; a message of several lines shows its first.
+    // (the time and verb, the file name and what follows stay) or at its end, with "...",
+    // and shows whole as the pane's tooltip; a message of several lines shows its first.
     l->set_full_text(qs(text));
     // The tests that drive the real program on a display read the general line and the heads'
     // states here.

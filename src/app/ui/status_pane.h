@@ -1,7 +1,8 @@
 // A pane of the status bar: one line that fits its width. A longer line is cut in the middle of
-// its path, so the file name and what follows it stay, or else at its end, always with "...";
-// a message of several lines shows its first. The whole text is the pane's tooltip whenever
-// less is shown, and the cut is made again as the pane's width changes.
+// its path, so the time and verb before it and the file name and outcome after it stay, or else
+// at its end, always with "..."; a message of several lines shows its first. The whole
+// text is the pane's tooltip whenever less is shown, and the cut is made again as the pane's
+// width changes.
 #pragma once
 
 #include <QFontMetrics>

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/layout.h"
+#include "app/menu_table.h"
 #include "app/ui/main_frame.h"
 #include "commands/params.h"
 #include "commands/vorn_doc.h"
@@ -105,6 +106,8 @@ void CvornApp::OnSendToSeveral() {
         if (e.m_several_first_ip == 0) e.m_several_first_ip = e.m_machine_ip[3];
         const bool en = e.m_language >= 2;
         Cpar2 d;
+        // The frame runs this command, not the document: its prompt takes the menu's caption here.
+        d.title = menu_command_name(e, 57664);
         d.values[0] = e.m_several_first_ip;
         d.values[1] = e.m_several_count;
         d.checks[0] = e.m_several_pick_from_list;

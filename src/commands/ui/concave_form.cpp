@@ -60,8 +60,8 @@ ConcaveForm::ConcaveForm(CconcaveDlg& d, QWidget* parent) : QDialog(parent), m_d
     auto* right = new QVBoxLayout;
     outer->addLayout(right);
     auto* files = new QHBoxLayout;
-    open = new QPushButton("open", this);
-    save = new QPushButton("save", this);
+    open = new QPushButton(en ? "open" : "打开", this);
+    save = new QPushButton(en ? "save" : "保存", this);
     files->addWidget(open);
     files->addWidget(save);
     right->addLayout(files);

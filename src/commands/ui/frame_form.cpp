@@ -12,7 +12,7 @@
 #include "platform/text.h"
 
 FrameForm::FrameForm(CframeDlg& d, QWidget* parent) : QDialog(parent), m_d(d) {
-    setWindowTitle("frame");
+    setWindowTitle("Dialog");  // the command's name, in the window's language
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);

@@ -38,8 +38,8 @@ SelectForm::SelectForm(CselectDlg& d, QWidget* parent) : QDialog(parent), m_d(d)
     max = number_edit(this, d.max);
     min = number_edit(this, d.min);
     max->setObjectName("max"), min->setObjectName("min");
-    max_label = new QLabel("max", this);
-    min_label = new QLabel("min", this);
+    max_label = new QLabel(d.english ? "max" : "最大", this);
+    min_label = new QLabel(d.english ? "min" : "最小", this);
     grid->addWidget(mode, 0, 0, 1, 2);
     grid->addWidget(kind, 1, 0, 1, 2);
     grid->addWidget(pen, 2, 0, 1, 2);

@@ -253,7 +253,7 @@ void ArrcopyForm::accept() {
 }
 
 TextForm::TextForm(vorn::TextDialog& d, QWidget* parent) : ShapeForm(parent), m_d(d) {
-    setWindowTitle("text");
+    setWindowTitle("Dialog");  // the command's name, in the window's language
     height_label = label(d.height_caption), angle_label = label(d.angle_caption);
     ascii_font_label = label(d.ascii_font_caption), big_font_label = label(d.big_font_caption);
     height = number(d.height), angle = number(d.angle);
@@ -266,9 +266,9 @@ TextForm::TextForm(vorn::TextDialog& d, QWidget* parent) : ShapeForm(parent), m_
     grid->addWidget(angle_label, 0, 2), grid->addWidget(angle, 0, 3);
     grid->addWidget(text, 1, 0, 1, 4);
     grid->addWidget(ascii_font_label, 2, 0), grid->addWidget(ascii_font, 2, 1);
-    grid->addWidget(label("Yadd"), 2, 2), grid->addWidget(ascii_yoffset, 2, 3);
+    grid->addWidget(label(d.yoffset_caption), 2, 2), grid->addWidget(ascii_yoffset, 2, 3);
     grid->addWidget(big_font_label, 3, 0), grid->addWidget(big_font, 3, 1);
-    grid->addWidget(label("Yadd"), 3, 2), grid->addWidget(big_yoffset, 3, 3);
+    grid->addWidget(label(d.yoffset_caption), 3, 2), grid->addWidget(big_yoffset, 3, 3);
     checked_fields = {height, angle, ascii_yoffset, big_yoffset};
     finish(height);
 }

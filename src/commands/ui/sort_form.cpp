@@ -17,7 +17,7 @@
 using namespace widgets;
 
 SortForm::SortForm(vorn::SortDialog& d, QWidget* parent) : QDialog(parent), m_d(d) {
-    setWindowTitle("sort");
+    setWindowTitle(QString::fromStdString(d.title));
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     outer->addLayout(form);

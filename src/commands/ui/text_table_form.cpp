@@ -24,9 +24,9 @@ TextTableForm::TextTableForm(vorn::TextTableDialog& d, QWidget* parent) : QDialo
     form->addRow("h", height);
     outer->addLayout(form);
     auto* buttons = new QDialogButtonBox(this);
-    add = buttons->addButton("add", QDialogButtonBox::ActionRole);
+    add = buttons->addButton(d.english ? "add" : "添加", QDialogButtonBox::ActionRole);
     buttons->addButton(QDialogButtonBox::Ok);
-    close_button = buttons->addButton("close", QDialogButtonBox::RejectRole);
+    close_button = buttons->addButton(d.english ? "close" : "关闭", QDialogButtonBox::RejectRole);
     connect(add, &QPushButton::clicked, this, [this] {
         if (read_fields() && m_d.add) m_d.add(m_d);
     });

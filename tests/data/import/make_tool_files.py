@@ -256,10 +256,18 @@ def walk(el, hidden):
         walk(child, hidden)
 
 
+def plural(kind, n):
+    """The reader's English kind for n of them: a kind in words takes its plural, a name stays."""
+    for one in ("path ", "character "):
+        if n != 1 and kind.startswith(one):
+            return one[:-1] + "s " + kind[len(one):]
+    return kind
+
+
 walk(ET.parse("matplotlib_plot.svg").getroot(), False)
 assert all(re.fullmatch(r"[ML0-9.\s]+z\s*", d) for d in drawn), drawn
 fact("matplotlib_plot.svg", len(drawn), len(drawn), "rgb", [-1] * len(drawn), (0, 0, 100, 60),
-     notread=", ".join("%d %s" % (counts[k], k) for k in order))
+     notread=", ".join("%d %s" % (counts[k], plural(k, counts[k])) for k in order))
 
 # Its PDF draws the same figure: the two fills, and every stroke of the SVG (the ticks' one
 # path each) in its colour; it paints each tick's marker with a fill as well, which the
@@ -277,5 +285,5 @@ for el in root.iter():
 chars = sum(1 for g in root.iter(SVG + "g") if g.get("transform") for _ in g.iter(SVG + "use"))
 ticks = counts["use with x or y"]
 fact("matplotlib_plot.pdf", 2 + ticks + len(strokes), 2, "rgb", [-1] * (2 + ticks) + strokes, (0, 0, 100, 60),
-     notread="%d character of text not in outlines" % chars)
+     notread="%d %s" % (chars, plural("character of text not in outlines", chars)))
 print("\n".join(facts))
