@@ -6,6 +6,7 @@
 #include "engine/page_table.h"
 #include "geometry/cline.h"
 #include "geometry/import_blocks.h"
+#include "geometry/remark.h"
 
 namespace {
 

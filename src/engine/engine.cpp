@@ -13,6 +13,7 @@
 #include "engine/page_table.h"
 #include "geometry/cline.h"
 #include "geometry/import_blocks.h"
+#include "geometry/remark.h"
 
 #include "platform/files.h"
 #include "platform/message.h"

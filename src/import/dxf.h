@@ -18,6 +18,7 @@
 #include "geometry/import_blocks.h"
 #include "geometry/path_group.h"
 #include "geometry/plane_map.h"
+#include "geometry/remark.h"
 #include "import/not_read.h"
 
 class Cengine;

@@ -144,13 +144,14 @@ TEST(CommandLine, OptionsAreAnsweredBeforeTheStart) {
     // line, each with its cause on its own line ("143 stopped by" once ended a line).
     {
         LocaleEnv env("", "", "C.UTF-8");
-        for (const char* s : {"\n  0    sent\n", "\n  1    the send failed", "\n  2    usage\n", "\n  3    the drawing",
-                              "\n  4    sent in part", "\n  130  stopped by SIGINT", "\n  143  stopped by SIGTERM"})
+        for (const char* s : {"\n  0 sent\n", "\n  1 the send failed", "\n  2 usage\n", "\n  3 the drawing",
+                              "\n  4 sent in part", "\n  130 stopped by SIGINT\n",
+                              "\n  143 stopped by SIGTERM or closed by a newer start before the job was complete\n"})
             EXPECT_NE(usage_text().find(s), std::string::npos) << s;
     }
     LocaleEnv env("", "", "zh_CN.UTF-8");
-    for (const char* s : {"\n  0    已发送\n", "\n  1    发送失败", "\n  2    用法", "\n  3    图形", "\n  4    部分发送",
-                          "\n  130  ", "\n  143  "})
+    for (const char* s : {"\n  0 已发送\n", "\n  1 发送失败", "\n  2 用法", "\n  3 图形", "\n  4 部分发送",
+                          "\n  130 ", "\n  143 "})
         EXPECT_NE(usage_text().find(s), std::string::npos) << s;
 }
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(AiTest, PlotutilsTextIsNamedNotCut) {
         EXPECT_LT(farthest(got, want), 1e-6);
         EXPECT_LT(farthest(want, got), 1e-6);
         EXPECT_EQ(vorn::not_read().reported,
-                  language == 2 ? "not read: 16 text without outlines" : "未读取: 16 没有轮廓的文字");
+                  language == 2 ? "not read: 16 texts without outlines" : "未读取: 16 没有轮廓的文字");
     }
 }
 

@@ -293,7 +293,7 @@ TEST(BatchRun, ReadThatLeavesDrawingOutEndsInPart) {
         // 4, or 3 alone); now cut along its outline, each square once.
         {"a fill without an outline, SVG", "svgwrite_fills.svg", 0, 14, {"read: 4 polylines, 19 points"},
          {"pen 0", "sent in part"}},
-        {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 0, 4, {"read: 1 polylines, 4 points"},
+        {"only a fill without an outline, SVG", "svgwrite_only_fills.svg", 0, 4, {"read: 1 polyline, 4 points"},
          {"pen 0", "send failed"}},
         // svgwrite's shapes outside the SVG reader's subset beside two paths: once sent as the two
         // paths with status 0, then named as not read; now the SVG library draws them all, the

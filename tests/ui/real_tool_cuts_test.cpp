@@ -309,7 +309,7 @@ TEST(BatchRun, ShopDrawingsAreCutOrRefusedByName) {
          {"the postscript converter refused reads_outside.ps: it reads or writes files outside its own"},
          {"read: ", "file data error"}},
         {"postscript/plotutils_graph.ai", 4, 50, 1, "postscript/plotutils_graph.ai.facts", {},
-         {"not read: 16 text without outlines"}, {"pen 0"}},
+         {"not read: 16 texts without outlines"}, {"pen 0"}},
     };
     int n = 0;
     for (const Case& c : cases) {
