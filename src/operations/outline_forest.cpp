@@ -61,6 +61,8 @@ private:
         setting_aside_ = setting_aside;
         const size_t n = lines_.size();
         if (starts_.empty() && !segs_.empty()) {
+            starts_.reserve(segs_.size());
+            ends_.reserve(segs_.size());
             for (size_t s = 0; s < segs_.size(); ++s) {
                 starts_.push_back(static_cast<int>(s));
                 if (!segs_[s].upright) ends_.push_back(static_cast<int>(s));
@@ -164,7 +166,17 @@ private:
         const size_t lines = lines_.size();
         aside_.assign(lines, 0);
         first_seg_.assign(lines + 1, 0);
+        // Sized once: on drawings of millions of points, doubling growth would hold up to twice
+        // the segments and corners the sweep needs.
+        size_t points = 0;
+        for (const ForestLine& l : lines_) points += l.points->size();
+        segs_.reserve(points);
+        closed_.reserve(lines);
+        last_.reserve(lines);
+        ccw_.reserve(lines);
+        left_.reserve(lines);
         std::vector<std::tuple<uint64_t, uint64_t, int>> corners;
+        corners.reserve(points);
         for (size_t i = 0; i < lines; ++i) {
             const std::vector<Cpt>& p = *lines_[i].points;
             // An outline of three points goes there and back: read as its first segment.
