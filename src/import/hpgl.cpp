@@ -1194,7 +1194,7 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
         if (mode != 0) return in.failed() ? -1 : 1;
         if (in.failed()) open_failed_message(e, path);
         else if (unusable) unusable_message(e, unusable);
-        else e.message("format error! ", "格式不对");
+        else e.message("format error!", "格式不对");
         return in.failed() ? -1 : 1;
     }
     // A print file read beside the document is no drawing of the operator's to report on.
