@@ -489,7 +489,7 @@ private:
 };
 
 // A read refused as it stopped: "open file failed" (-1) for a failed read of the file, else
-// "format error! " for a value that was no number or "file data error" for a file cut short (1).
+// "format error!" for a value that was no number or "file data error" for a file cut short (1).
 int dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const std::string& path);
 
 // The iconv name of a $DWGCODEPAGE value ("ANSI_1252" is "CP1252"); "" for ANSI_936, the

@@ -280,7 +280,7 @@ int vorn::dxf_refusal(Cengine& e, const TextStream& in, bool bad_number, const s
         open_failed_message(e, path);
         return -1;
     }
-    if (bad_number) e.message("format error! ", "格式不对");
+    if (bad_number) e.message("format error!", "格式不对");
     else data_error_message(e, "the file ends inside a section", "文件在段内结束");
     return 1;
 }

@@ -162,7 +162,7 @@ void refuse_read(Cengine& e, RefusableRead& r);
 // that, so only the remarks are looked at.
 bool added_finite(const Cengine& e, const ReadStart& start, bool pieces_known = false);
 // Why what a read made cannot be kept: 0 it can; 1 the read went past its point budget ("file
-// too large"); 2 it made a value that is no finite number ("format error! "). Asked before the
+// too large"); 2 it made a value that is no finite number ("format error!"). Asked before the
 // drawing is restored; the message of the reason is then shown by unusable_message.
 int read_unusable(const Cengine& e, const ReadStart& start, bool pieces_known_finite = false);
 void unusable_message(Cengine& e, int why);

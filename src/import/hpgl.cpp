@@ -14,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "geometry/drawing_walk.h"
+#include "geometry/geom.h"
 #include "geometry/path_group.h"
 #include "geometry/point_budget.h"
 #include "geometry/remark.h"
@@ -435,6 +436,7 @@ private:
             break;
         case 'R':
             if (b == 'O') return take(), cmd_ro(), 0;
+            if (b == 'T') return take(), cmd_rt(), 0;
             if (b == 'A') return take(), cmd_rect(false), 0;
             if (b == 'R') return take(), cmd_rect(true), 0;
             break;
@@ -552,6 +554,49 @@ private:
             if (!number(&chord)) return;
         }
         pen_down();
+        arc_about(cx, cy, sweep, chord);
+    }
+
+    // RT dxi,dyi,dxe,dye[,chord]: an arc from the pen position through the first point to the
+    // second, both given from the pen position; with the pen up the pen only moves to the end.
+    // Three points on a line make a line to the end, an end on the start a whole circle through
+    // the middle point.
+    void cmd_rt() {
+        double v[5] = {0, 0, 0, 0, 0};
+        const int n = params(v, 5);
+        if (n == 0) return;
+        if (n < 4) {
+            refused("RT", "three-point arc without its two points", "三点圆弧缺少两个点");
+            return;
+        }
+        const double sx = px_, sy = py_, ix = sx + v[0], iy = sy + v[1], ex = sx + v[2], ey = sy + v[3];
+        if (!down_) {
+            px_ = ex, py_ = ey;
+            return;
+        }
+        if (wl_.points.empty()) add_pen_point();
+        double r, cx, cy, sweep;
+        if (ex == sx && ey == sy) {
+            if (ix == sx && iy == sy) return;
+            cx = (sx + ix) / 2, cy = (sy + iy) / 2, sweep = 360;
+        } else if (circle_3pt(sx, sy, ix, iy, ex, ey, r, cx, cy) != 0 || !std::isfinite(cx) || !std::isfinite(cy)) {
+            // On a line, or so nearly that the centre lies past what a double holds.
+            px_ = ex, py_ = ey;
+            draw_to_pen();
+            return;
+        } else {
+            // The turn from the start to the end the way that passes the middle point.
+            const double a0 = std::atan2(sy - cy, sx - cx), a1 = std::atan2(ey - cy, ex - cx);
+            const double left = std::remainder(a1 - a0 - kPi, 2 * kPi) + kPi;  // in [0, 2 pi]
+            const bool ccw = (ix - sx) * (ey - iy) - (iy - sy) * (ex - ix) > 0;
+            sweep = (ccw ? left : left - 2 * kPi) * 180 / kPi;
+        }
+        arc_about(cx, cy, sweep, v[4]);
+    }
+
+    // An arc with the pen down from the pen position about (cx, cy), sweep degrees, onto the
+    // working polyline; the pen position moves to its end.
+    void arc_about(double cx, double cy, double sweep, double chord) {
         wl_.sp = pen_;
         // Sweeps past two turns only come from damaged files; flattening them would not end.
         sweep = std::clamp(sweep, -kMaxSweepDeg, kMaxSweepDeg);
@@ -1194,7 +1239,7 @@ int read_hpgl_body(Cengine& e, vorn::TextStream& in, int mode, const std::string
         if (mode != 0) return in.failed() ? -1 : 1;
         if (in.failed()) open_failed_message(e, path);
         else if (unusable) unusable_message(e, unusable);
-        else e.message("format error! ", "格式不对");
+        else e.message("format error!", "格式不对");
         return in.failed() ? -1 : 1;
     }
     // A print file read beside the document is no drawing of the operator's to report on.

@@ -314,7 +314,7 @@ int vorn::read_hpgl_old_stream(Cengine& e, TextStream& in, const std::string& pa
             refuse_read(e, read);
             if (in.failed()) open_failed_message(e, path);
             else if (no_commands) e.message("file data error\n\nno HPGL command", "文件数据错误\n\n没有HPGL命令");
-            else e.message("format error! ", "格式不对");
+            else e.message("format error!", "格式不对");
             return in.failed() ? -1 : 1;
         }
         if (refuse_non_finite(e, read)) return 1;

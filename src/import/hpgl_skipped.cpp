@@ -44,7 +44,7 @@ constexpr uint8_t kByOld = static_cast<uint8_t>(HpglSkipped::Reader::old);
 constexpr SkippedKind kSkippedKinds[] = {
     {'P', 'R', "relative coordinates", "相对坐标", kByCurrent | kByOld, Needs::always},
     {'A', 'R', "relative arc", "相对圆弧", kByCurrent, Needs::params},
-    {'R', 'T', "relative three-point arc", "相对三点圆弧", 0, Needs::params},
+    {'R', 'T', "relative three-point arc", "相对三点圆弧", kByCurrent, Needs::params},
     {'A', 'T', "three-point arc or marks", "三点圆弧或标记", kByCurrent, Needs::params},
     {'T', 'B', "marks", "标记", kByCurrent, Needs::params},
     {'S', 'C', "scaling", "缩放", kByCurrent, Needs::params},

@@ -153,7 +153,7 @@ int read_unusable(const Cengine& e, const ReadStart& start, bool pieces_known_fi
 
 void unusable_message(Cengine& e, int why) {
     if (why == 1) e.message("file too large", "文件太大");
-    else if (why == 2) e.message("format error! ", "格式不对");
+    else if (why == 2) e.message("format error!", "格式不对");
 }
 
 bool refuse_non_finite(Cengine& e, RefusableRead& r, bool pieces_known_finite) {

@@ -43,24 +43,34 @@ Unsent unsent_lines(Cengine& e, const JobRecord& record) {
     return l;
 }
 
+// A count as the language writes it: the English names the thing, singular or plural; the
+// Chinese text carries its own measure word around the bare number.
+std::string counted(int language, int n, const char* one, const char* many) {
+    return language > 1 ? vorn::count_text(n, one, many) : std::to_string(n);
+}
+
 }  // namespace
 
 std::string left_out_report(Cengine& e, const JobRecord& record) {
+    const int lang = e.m_language;
     std::string why;
     if (!record.sent.empty()) {
         Unsent l = unsent_lines(e, record);
         l.outside += e.m_dropped_plines;
         l.outside_points += e.m_dropped_points;
-        if (l.outside) why += vorn::own_format(vorn::Own::left_out_outside, l.outside, l.outside_points);
+        if (l.outside)
+            why += vorn::own_format_for(lang, vorn::Own::left_out_outside,
+                                        counted(lang, l.outside, "polyline", "polylines").c_str(),
+                                        counted(lang, l.outside_points, "point", "points").c_str());
         if (l.unsent)
-            why += vorn::own_format(vorn::Own::left_out_on_unsent_page, why.empty() ? "" : ", ", l.unsent,
-                                    l.unsent_points);
+            why += vorn::own_format_for(lang, vorn::Own::left_out_on_unsent_page, why.empty() ? "" : ", ",
+                                        counted(lang, l.unsent, "polyline", "polylines").c_str(),
+                                        counted(lang, l.unsent_points, "point", "points").c_str());
     }
     // What the read drew on pen 0 by rule, or passed over, was never in the job at all; a DXF
     // unit the read did not apply left the job at another size than drawn.
-    for (const std::string& read :
-         {vorn::pen_zero().text(e.m_language), vorn::not_read().reported, vorn::units_text(e.m_language)})
+    for (const std::string& read : {vorn::pen_zero().text(lang), vorn::not_read().reported, vorn::units_text(lang)})
         if (!read.empty()) why += (why.empty() ? "" : "; ") + read;
     if (why.empty()) return why;
-    return e.lang_text("sent in part, left out: ", "部分发送, 未发送: ") + why;
+    return vorn::own_format_for(lang, vorn::Own::sent_in_part, why.c_str());
 }

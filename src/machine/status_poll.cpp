@@ -367,7 +367,7 @@ int Cengine::query_pg0() {
     } else if (r == kLinkNoReply) {
         message(("network (recv) time out! pg " + a).c_str(), ("network (recv) time out! 网络不通或者版本不对,\n\n请检查IP地址pg " + a).c_str());
     } else if (r == kLinkBusyOrBad && !reply.empty() && reply[0] == '(') {
-        message("the machine's page reply could not be read (pg0)", "无法读取机器的分页回复 (pg0验证格式不对)");
+        message("the machine's page reply could not be read (pg0)", "无法读取机器的分页回复 (pg0)");
     }
     if (!reply.empty())
         show_log_line(vorn::c_format(lang_text("recv pg:%d; ", "收到 pg 回复 %d 字节; "), static_cast<int>(reply.size())) +
@@ -419,7 +419,7 @@ int Cengine::read_register(int reg, int* value, int local_port, int head, int qu
             std::string(kUnreadableReplyZh) + ": regidx反馈不对");
         r = -1;
     } else if (r == kLinkBusyOrBad && reply != kBusyReply) {
-        box(kUnreadableReplyEn, std::string(kUnreadableReplyZh) + ": reg验证格式不对");
+        box(kUnreadableReplyEn, kUnreadableReplyZh);
     } else if (r == kLinkRecvError) {
         box(kRecvErrorEn + a, kRecvErrorZh + a_zh);
     } else if (r == kLinkNoReply) {

@@ -18,8 +18,8 @@ enum class Own : int {
     enter_whole_between,    // %g %g: a whole number whose bounds are kept as doubles
     folder_failed,           // %s %s: the folder, the reason
     lines_held_back,         // %d
-    left_out_outside,        // %d %d
-    left_out_on_unsent_page, // %s %d %d
+    left_out_outside,        // %s %s: the polylines and the points, counted as the language counts
+    left_out_on_unsent_page, // %s %s %s: a separator, then the same
     label_refused,           // %d %d %s, then the peer's address
     label_accept_error,      // %d %d
     label_idle_closed,       // %d

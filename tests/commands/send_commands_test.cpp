@@ -104,7 +104,7 @@ TEST_F(SendCommandsTest, SendCountsWhatTheWorkAreaLeftOut) {
         const char* line;  // "" none
     } cases[] = {
         {2, 1600, "out of range Y+: the part outside will not be sent",
-         "sent in part, left out: 1 polylines (5 points) outside the work area"},
+         "sent in part, left out: 1 polyline (5 points) outside the work area"},
         {0, 1600, "有图形超出范围 Y+,超出部分不会发送", "部分发送, 未发送: 工作区外 1 条线 (5 个点)"},
         {2, 1400, "", ""},
     };

@@ -98,6 +98,15 @@ TEST_F(DamagedTest, HugeNumbersStayBounded) {
     // Values no writer makes: sweeps of many turns, radii and scales past any machine.
     read(false, "PU0,0;PD;AA0,40,99999999999;CI99999999999999999999;PU;");
     read(false, "PU0,0;PD;AA0,40," + std::string(400, '9') + ";PU;");
+    // Three points nearly on a line, near and past where the circle through them overflows.
+    const std::string far(300, '9');
+    read(false, "PU0,0;PD;RT50000000,1,100000000,0;RT1,1," + far + ",0;RT" + far + "," + far + ",-" + far + ",1;PU;");
+    // One whose circle lies past what a double holds is the line it nearly is, as a PD would draw.
+    theEngine.new_document(nullptr);
+    ASSERT_EQ(read_hpgl_text("PU0,0;PD;RT1,1," + far + ",0;PU;"), 0);
+    ASSERT_EQ(pieces(), 1);
+    EXPECT_EQ(pline(0).points.size(), 2u);
+    EXPECT_TRUE(pline(0).all_finite());
     read(true, "0\nSECTION\n2\nENTITIES\n0\nARC\n10\n0\n20\n0\n40\n1e300\n50\n-1e300\n51\n1e300\n"
                "0\nELLIPSE\n11\n1e300\n40\n1e300\n41\n-1e300\n42\n1e300\n0\nCIRCLE\n40\nnan\n0\nLWPOLYLINE\n10\n0\n20\n0\n"
                "42\n1e300\n10\n1\n20\n0\n0\nSPLINE\n71\n2147483647\n72\n1\n73\n1\n40\n0\n10\n0\n20\n0\n0\nENDSEC\n");

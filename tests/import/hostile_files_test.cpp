@@ -97,7 +97,7 @@ TEST_F(HostileFilesTest, ValuesThatMakeNoFiniteVertexRefuseTheFile) {
                     EXPECT_TRUE(old_method) << "the current methods refuse every one of these";
                 } else {
                     EXPECT_TRUE(kept_state() == before);
-                    EXPECT_TRUE(sink.saw("format error! "));
+                    EXPECT_TRUE(sink.saw("format error!"));
                 }
                 theEngine.m_remarks.clear();
             }

@@ -60,6 +60,17 @@ const DrawCase kMoves[] = {
     // CT1: the chord is a distance; 200 on a radius of 400 is a chord of 120 degrees.
     {"CT1 chord distance", "CT1;PU400,0;PD;AA0,0,180,200;", {{{10, 0}, {0, 10}, {-10, 0}}}},
     {"AR ends where the pen stands", "PU0,0;PD;AR0,400,90,90;PD0,0;", {{{0, 0}, {10, 10}, {0, 0}}}},
+    // RT: the arc from the pen through the first point to the second, both from the pen, the
+    // way round that passes the first; the next RT starts where it ended.
+    {"RT clockwise, then counter-clockwise", "PU0,0;PD;RT400,400,800,0,90;RT400,-400,800,0,90;",
+     {{{0, 0}, {10, 10}, {20, 0}, {30, -10}, {40, 0}}}},
+    {"RT the long way round", "PU400,0;PD;RT-800,0,-400,400,90;", {{{10, 0}, {0, -10}, {-10, 0}, {0, 10}}}},
+    {"RT ending on its start is a circle", "PU0,0;PD;RT800,0,0,0,90;",
+     {{{0, 0}, {10, -10}, {20, 0}, {10, 10}, {0, 0}}}},
+    {"RT on a line", "PU0,0;PD;RT400,0,800,0;", {{{0, 0}, {20, 0}}}},
+    {"RT with the pen up moves", "PU0,0;RT400,400,800,0;PD800,400;", {{{20, 0}, {20, 10}}}},
+    {"RT with scaling, y down", "IP0,0,4000,4000;SC0,100,100,0;PU0,100;PD;RT50,-50,100,0,90;",
+     {{{0, 0}, {50, 50}, {100, 0}}}},
 };
 
 const DrawCase kShapes[] = {
@@ -217,7 +228,7 @@ const BadCase kBad[] = {
      "not read: 1 BZ (Bezier curve with fewer than 3 points after the start)", {{{0, 0}, {10, 0}}}},
     {"RO 45", "RO45;PU0,0;PD400,0;", "not read: 1 RO (rotation by other than 0, 90, 180 or 270 degrees)",
      {{{0, 0}, {10, 0}}}},
-    {"a command still not read", "PU0,0;PD400,0;RT10,10,20,0;", "not read: 1 RT (relative three-point arc)",
+    {"RT without its two points", "PU0,0;PD400,0;RT10,10,20;", "not read: 1 RT (three-point arc without its two points)",
      {{{0, 0}, {10, 0}}}},
     // A window cuts what lies in it; IW alone ends it.
     {"a window", "IW0,0,200,200;PU0,0;PD400,0;IW;PU0,400;PD400,400;",

@@ -240,18 +240,17 @@ const SkippedCase kSkippedCases[] = {
     {"rotation", "RO90;PU0,0;PD400,0;RO;RO0;RO 180;", ""},
     {"shapes", "PU0,0;EA400,400;ER40,40;RA400,400;RR40,40;EW100,0,90;WG100,90,90;PD400,0;", ""},
     {"encoded polyline and curves", "PU0,0;PD400,0;PE<=\xbf\xbf;PE;BZ100,100,200,100,300,0;BR10,10,20,10,30,0;", ""},
-    {"relative arcs", "PU0,0;PD400,0;AR0,400,90;RT10,10,20,0;", "not read: 1 RT (relative three-point arc)"},
+    {"relative arcs", "PU0,0;PD400,0;AR0,400,90;RT10,10,20,0;", ""},
     {"polygon mode", "PU0,0;PM0;PD400,0,400,400;PM2;EP;FP;PU;", ""},
-    {"drawing commands in lower case", "IN;PU0,0;PD400,0;pu;sp2;pu0,0;pd400,0,400,400;Pd1,1;pr;sc0,1,0,1;lbab\x03;rt1,1,2,2;",
-     "not read: 1 rt (lower case)"},
+    {"drawing commands in lower case", "IN;PU0,0;PD400,0;pu;sp2;pu0,0;pd400,0,400,400;Pd1,1;pr;sc0,1,0,1;lbab\x03;rt1,1,2,2;", ""},
     {"instructions that change nothing cut", "IN;DF;VS32,1;LT;PS;CT1;PW0.35;PU0,0;PD400,0;BP;EC;PG1;EC1;OE;", ""},
     {"a label with lower case and instruction letters", "IN;SP1;PU0,0;PD400,0;PA800,0;PU;LBpr sc PR SC RO90 pd\x03;", ""},
     {"a label ended by its own terminator", "DT#;PU0,0;PD400,0;LBPR SC#PU;", ""},
     {"a lower-case label", "PU0,0;PD400,0;lbPR SC\x03;", ""},
     {"a quoted comment", "CO\"PR SC RO90 EA\";PU0,0;PD400,0;", ""},
     // Two letters after another instruction's letters: "IPEA" is IP and EA, "EPRA" EP and RA.
-    {"instructions without a separator", "PU0,0;PD400,0;IPRT400,400;EPAT400,400;",
-     "not read: 1 RT (relative three-point arc)"},
+    {"instructions without a separator", "PU0,0;PD400,0;IPRO45;EPAT400,400;",
+     "not read: 1 RO (rotation by other than 0, 90, 180 or 270 degrees)"},
     {"escape sequences and job-language lines",
      "\x1b%-12345X@PJL COMMENT PRINT SCALE ROTATE\r\n@PJL ENTER LANGUAGE=HPGL2\r\n\x1b"
      "E\x1b%0BIN;PU0,0;PD400,0;\x1b.(\x1b.I81;;17:\x1b*b5WPRSC;\x1b%0A\x1b"
@@ -276,11 +275,12 @@ TEST_F(HpglTest, PassedOverInstructionsOfOtherReads) {
     ASSERT_EQ(read_hpgl_text("G0 0 L400 0 L400 400 G800 800 L1200 800"), 0);
     theEngine.m_splt = 0;
     EXPECT_EQ(vorn::not_read().reported, "");
-    ASSERT_EQ(read_hpgl_text("PU0,0;RT1,1,2,2;PD400,0;"), 0);
-    ASSERT_EQ(vorn::not_read().reported, "not read: 1 RT (relative three-point arc)");
+    ASSERT_EQ(read_hpgl_text("PU0,0;RO45;PD400,0;"), 0);
+    const std::string rotation = "not read: 1 RO (rotation by other than 0, 90, 180 or 270 degrees)";
+    ASSERT_EQ(vorn::not_read().reported, rotation);
     // Beside the document: its line stays the document's.
-    read_hpgl_text("PU0,0;RT1,1,2,2;RO45;PD400,0;", 2);
-    EXPECT_EQ(vorn::not_read().reported, "not read: 1 RT (relative three-point arc)");
+    read_hpgl_text("PU0,0;RT1,1;SC0,0,0,1;PD400,0;", 2);
+    EXPECT_EQ(vorn::not_read().reported, rotation);
     EXPECT_FALSE(theEngine.m_aux_pieces.empty());
 }
 

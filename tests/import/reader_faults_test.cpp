@@ -59,14 +59,14 @@ class ReaderFaultsTest : public ImportTest {};
 TEST_F(ReaderFaultsTest, DxfValuesThatAreNotNumbersRefuseTheFile) {
     for (const char* v : {"nan", "inf", "-inf", "abc", "12,5", "1e999", "", "3 4"}) {
         SCOPED_TRACE(v);
-        expect_kept(sink, read_new, in_entities(line_with(v)), "format error! ");
-        expect_kept(sink, read_old, in_entities(line_with(v)), "format error! ");
+        expect_kept(sink, read_new, in_entities(line_with(v)), "format error!");
+        expect_kept(sink, read_old, in_entities(line_with(v)), "format error!");
     }
     // A bulge, a radius and an angle are numbers too.
     for (const char* body : {"0\nLWPOLYLINE\n10\n0\n20\n0\n42\nx\n10\n5\n20\n0\n", "0\nCIRCLE\n10\n0\n20\n0\n40\nnan\n",
                              "0\nARC\n10\n0\n20\n0\n40\n5\n50\n0\n51\ninf\n"}) {
         SCOPED_TRACE(body);
-        expect_kept(sink, read_new, in_entities(body), "format error! ");
+        expect_kept(sink, read_new, in_entities(body), "format error!");
     }
     for (auto read : {read_new, read_old}) {
         theEngine.new_document(nullptr);
@@ -82,7 +82,7 @@ TEST_F(ReaderFaultsTest, HpglCoordinatesThatAreNotNumbersRefuseTheFile) {
     for (const char* s : {"IN;PU0,0;PD1e300,4000;PU;", "IN;PU0,0;PDnan,4000;PU;", "IN;PU0,0;PD100,2E5;PU;"}) {
         SCOPED_TRACE(s);
         expect_kept(sink, [](const std::string& in) { return vorn::read_hpgl_data(theEngine, in, 0); }, s,
-                    "format error! ");
+                    "format error!");
     }
     theEngine.new_document(nullptr);
     theEngine.m_add_file = 0;

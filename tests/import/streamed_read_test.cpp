@@ -149,7 +149,7 @@ TEST_F(StreamedReadTest, InfiniteNumbersRefuseTheFile) {
                     EXPECT_EQ(read_hpgl_text(file), 1);
                     EXPECT_EQ(drawing(), before);
                     ASSERT_EQ(sink.shown.size(), 1u);
-                    EXPECT_EQ(sink.shown[0].text, "format error! ");
+                    EXPECT_EQ(sink.shown[0].text, "format error!");
                     theEngine.end_edit(1);
                 }
             }

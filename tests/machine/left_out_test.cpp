@@ -61,10 +61,10 @@ TEST_F(LeftOutTest, CountsByPieceAndReason) {
          "sent in part, left out: 2 polylines (7 points) outside the work area"},
         {"second polyline of a sent piece on an unsent page",
          {{0, 0}},
-         "sent in part, left out: 2 polylines (7 points) outside the work area, 1 polylines (4 points) on a page "
+         "sent in part, left out: 2 polylines (7 points) outside the work area, 1 polyline (4 points) on a page "
          "not sent"},
         {"only the outside piece's inside polyline went", {{1, 0}, {0, 0}, {0, 1}},
-         "sent in part, left out: 1 polylines (5 points) outside the work area"},
+         "sent in part, left out: 1 polyline (5 points) outside the work area"},
         {"nothing carried", {}, ""},
     };
     for (const Case& c : cases) {
@@ -82,7 +82,7 @@ TEST_F(LeftOutTest, FilteredPensAreNotMissing) {
     record.sent.insert(pline(0, 1));
     record.pen_filter = 2;  // pen 1 only: the pen-2 and pen-3 polylines were never in the job
     EXPECT_EQ(left_out_report(theEngine, record),
-              "sent in part, left out: 1 polylines (2 points) outside the work area, 1 polylines (3 points) on a page "
+              "sent in part, left out: 1 polyline (2 points) outside the work area, 1 polyline (3 points) on a page "
               "not sent");
     record.pen_filter = 1;  // no pen 1
     theEngine.m_no_send_sp = 3;

@@ -160,6 +160,36 @@ TEST_F(StatusTest, ReplyForTheWrongHead) {
     EXPECT_EQ(theEngine.m_fbk_head1, 107);
 }
 
+// A reply of the wrong form to the page or a register query says so, in either language, and
+// no more: it is no file's number format error.
+TEST_F(StatusTest, UnreadablePageAndRegisterReplies) {
+    MachineSim sim(heads(1));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    sim.set_status(1, numbered_status());
+    const int kept = theEngine.m_language;
+    const struct {
+        int language;
+        const char *page, *reg;
+    } cases[] = {{2, "the machine's page reply could not be read (pg0)", "the machine's reply could not be read"},
+                 {0, "无法读取机器的分页回复 (pg0)", "无法读取机器的回复"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        theEngine.m_language = c.language;
+        m_msgs.shown.clear();
+        theEngine.m_head_timeout[0] = 0;
+        sim.push_fault(vorn_test::SimFault::malformed);
+        EXPECT_NE(theEngine.query_pg0(), 0);
+        theEngine.m_head_timeout[0] = 0;
+        sim.push_fault(vorn_test::SimFault::malformed);
+        int value = 0;
+        EXPECT_NE(theEngine.get_register(12, &value, 0, 1), 0);
+        std::vector<std::string> texts;
+        for (const auto& m : m_msgs.shown) texts.push_back(m.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{c.page, c.reg}));
+    }
+    theEngine.m_language = kept;
+}
+
 // The other "que" kinds: marks, origin, counters and the printer-aware status.
 // A window opened while the machine was off: the first poll could not connect and flagged
 // head 1, and the polls then stopped for good, so a machine switched on later was never seen.

@@ -103,7 +103,7 @@ TEST(BatchRun, ExitStatusTellsWhatHappened) {
         {"pen 0 only", ip, {"/m", "/f", pen0, "/q"}, vorn_test::JobFault::none, 3, 0, "pen0.plt"},
         {"wholly outside", ip, {"/m", "/f", beyond, "/q"}, vorn_test::JobFault::none, 3, 0, "beyond.plt"},
         {"sent in part", ip, {"/m", "/f", half, "/q"}, vorn_test::JobFault::none, 4, 3,
-         "sent in part, left out: 1 polylines (3 points) outside the work area"},
+         "sent in part, left out: 1 polyline (3 points) outside the work area"},
         {"second file", ip, {"/m", "/f", drawing, pen0, "/q"}, vorn_test::JobFault::none, 0, 5,
          "ignored argument: " + pen0},
         {"version after a job", ip, {"/m", "/f", drawing, "/q", "--version"}, vorn_test::JobFault::none, 2, 0,

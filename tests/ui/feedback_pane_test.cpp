@@ -11,6 +11,7 @@
 
 #include "loopback.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -88,7 +89,9 @@ TEST_F(UiTest, LongStatusLinesKeepTheirEndAndShowWholeAsTooltip) {
                                std::string(150, 'g') + "_with_more_words";
     const std::string path_line = "open \"" + folder + "/drawing.plt\"(dX=200.00,dY=60.00); not read: 2 splines";
     std::string left_out = "sent in part, left out: ";
-    for (int i = 1; i <= 30; ++i) left_out += std::to_string(i) + " polylines (" + std::to_string(9 * i) + " points) outside the work area; ";
+    for (int i = 1; i <= 30; ++i)
+        left_out += vorn::count_text(i, "polyline", "polylines") + " (" + std::to_string(9 * i) +
+                    " points) outside the work area; ";
     struct Case {
         const char* name;
         int pane;
@@ -97,7 +100,7 @@ TEST_F(UiTest, LongStatusLinesKeepTheirEndAndShowWholeAsTooltip) {
     };
     const Case cases[] = {
         {"long path", 1, path_line, "open \"/home/shop/", ".../drawing.plt\"(dX=200.00,dY=60.00); not read: 2 splines"},
-        {"long left-out line", 1, left_out, "sent in part, left out: 1 polylines (9 points)", "..."},
+        {"long left-out line", 1, left_out, "sent in part, left out: 1 polyline (9 points)", "..."},
         {"several lines", 1, "error 001: connect error,\n\ntry again in two minutes", "error 001: connect error,",
          "connect error, ..."},
         {"head pane path", 2, "1 [12:00:00] [105] " + folder + "/job.plt", "1 [12:00:00]", ".../job.plt"},
