@@ -177,8 +177,9 @@ TEST_F(ContiCommandsTest, OnePageContinueCancelEndsTheWatch) {
     g_one_page_timing.receipt_ms = 600000;
     std::atomic<bool> done{false};
     std::thread operator_hand([&] {
-        // Once the page is at the machine, the operator clicks Cancel.
-        while (!done && sim.completed_jobs(1).empty()) vorn::sleep_ms(5);
+        // Once the page is at the machine and its send has ended (the sim counts the job whole
+        // before the sender has the last answer), the operator clicks Cancel.
+        while (!done && (sim.completed_jobs(1).empty() || theEngine.m_link_busy)) vorn::sleep_ms(5);
         if (!done) vorn::request_stop(vorn::kStopCancel);
     });
     doc.OnOnePageContinue();
