@@ -183,6 +183,34 @@ protected:
         theEngine.add_pline(old);
         theEngine.end_edit(20);
     }
+    // Reads path with stand-in converters (first: the one that draws the file into a PDF, then
+    // mutool) over the old drawing, a SIGTERM coming once a converter wrote pid_file when stop.
+    int read_through_stand_ins(const std::string& path, const char* first, const std::string& first_script,
+                               bool executable, const std::string& mutool, int language, int polls, bool stop,
+                               const std::string& pid_file) {
+        theEngine.new_document(nullptr);
+        std::filesystem::remove_all(theEngine.m_pdf_dir);
+        std::filesystem::create_directories(theEngine.m_pdf_dir);
+        std::filesystem::remove(pid_file);
+        no_path_converter();
+        if (!first_script.empty()) converter(first, first_script, executable);
+        if (!mutool.empty()) converter("mutool", mutool);
+        theEngine.m_language = language;
+        theEngine.m_convert_polls = polls;
+        old_drawing();
+        sink.shown.clear();
+        std::thread stopper;
+        if (stop)
+            stopper = std::thread([&] {
+                for (uint32_t t0 = vorn::ticks_ms(); !std::filesystem::exists(pid_file) && !vorn::ticks_passed(t0, 120000);)
+                    vorn::sleep_ms(10);
+                vorn::request_stop(SIGTERM);
+            });
+        const int rc = theEngine.read_by_extension(path, static_cast<int>(ImportFrom::open));
+        if (stopper.joinable()) stopper.join();
+        vorn::clear_stop();
+        return rc;
+    }
     void expect_old_drawing() {
         ASSERT_EQ(pieces(), 1);
         expect_points(pline(0), {{0, 0}, {5, 5}});
@@ -483,27 +511,8 @@ TEST_F(PdfTest, SvgConverterFailuresKeepTheDrawing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        theEngine.new_document(nullptr);
-        std::filesystem::remove_all(theEngine.m_pdf_dir);
-        std::filesystem::create_directories(theEngine.m_pdf_dir);
-        std::filesystem::remove(pid_file);
-        no_path_converter();
-        if (!c.rsvg.empty()) converter("rsvg-convert", c.rsvg, c.executable);
-        if (!c.mutool.empty()) converter("mutool", c.mutool);
-        theEngine.m_language = c.language;
-        theEngine.m_convert_polls = c.polls;
-        old_drawing();
-        sink.shown.clear();
-        std::thread stopper;
-        if (c.stop)
-            stopper = std::thread([&] {
-                for (uint32_t t0 = vorn::ticks_ms(); !std::filesystem::exists(pid_file) && !vorn::ticks_passed(t0, 120000);)
-                    vorn::sleep_ms(10);
-                vorn::request_stop(SIGTERM);
-            });
-        const int rc = theEngine.read_by_extension(svg, static_cast<int>(ImportFrom::open));
-        if (stopper.joinable()) stopper.join();
-        vorn::clear_stop();
+        const int rc = read_through_stand_ins(svg, "rsvg-convert", c.rsvg, c.executable, c.mutool, c.language, c.polls,
+                                              c.stop, pid_file);
         EXPECT_EQ(rc, c.result);
         if (c.message.empty()) {
             for (const auto& m : sink.shown) EXPECT_EQ(m.text.find("time out"), std::string::npos) << m.text;
@@ -666,27 +675,8 @@ TEST_F(PdfTest, PostScriptConverterFailuresKeepTheDrawing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        theEngine.new_document(nullptr);
-        std::filesystem::remove_all(theEngine.m_pdf_dir);
-        std::filesystem::create_directories(theEngine.m_pdf_dir);
-        std::filesystem::remove(pid_file);
-        no_path_converter();
-        if (!c.gs.empty()) converter("gs", c.gs, c.executable);
-        if (!c.mutool.empty()) converter("mutool", c.mutool);
-        theEngine.m_language = c.language;
-        theEngine.m_convert_polls = c.polls;
-        old_drawing();
-        sink.shown.clear();
-        std::thread stopper;
-        if (c.stop)
-            stopper = std::thread([&] {
-                for (uint32_t t0 = vorn::ticks_ms(); !std::filesystem::exists(pid_file) && !vorn::ticks_passed(t0, 120000);)
-                    vorn::sleep_ms(10);
-                vorn::request_stop(SIGTERM);
-            });
-        const int rc = theEngine.read_by_extension(ps, static_cast<int>(ImportFrom::open));
-        if (stopper.joinable()) stopper.join();
-        vorn::clear_stop();
+        const int rc = read_through_stand_ins(ps, "gs", c.gs, c.executable, c.mutool, c.language, c.polls,
+                                              c.stop, pid_file);
         EXPECT_EQ(rc, c.result);
         if (c.message.empty()) {
             for (const auto& m : sink.shown) EXPECT_EQ(m.text.find("time out"), std::string::npos) << m.text;

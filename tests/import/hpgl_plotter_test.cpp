@@ -285,18 +285,6 @@ std::vector<Pts> moved_to_origin(std::vector<Pts> lines) {
     return lines;
 }
 
-// The farthest a vertex of a lies from the lines of b.
-double widest_gap(const std::vector<Pts>& a, const std::vector<Pts>& b) {
-    double worst = 0;
-    for (const Pts& l : a)
-        for (auto [x, y] : l) {
-            double best = 1e300;
-            for (const Pts& m : b) best = std::min(best, to_polyline(x, y, m));
-            worst = std::max(worst, best);
-        }
-    return worst;
-}
-
 }  // namespace
 
 // Files of plotting programs and hand-written ones (make_plotter_hpgl.sh) are cut as hp2xx draws
@@ -334,7 +322,7 @@ TEST_F(HpglPlotterTest, RealFilesAsHp2xxDrawsThem) {
         const std::vector<Pts> theirs = moved_to_origin(hp2xx_lines(data_file(dir + name + ".hp2xx")));
         ours = moved_to_origin(ours);
         ASSERT_FALSE(theirs.empty());
-        EXPECT_LT(widest_gap(ours, theirs), 0.05);
-        EXPECT_LT(widest_gap(theirs, ours), 0.05);
+        EXPECT_LT(farthest(ours, theirs), 0.05);
+        EXPECT_LT(farthest(theirs, ours), 0.05);
     }
 }
