@@ -604,14 +604,15 @@ private:
     }
 
     // The outline of turn k holds polyline g (g not that outline).
-    bool holds(int k, int g) {
-        const Box& o = grown_[k];
+    bool holds(int k, int g) { return outline_holds(tests_[k], turn_[k], grown_[k], g); }
+
+    // Whether line h's outline, whose box grown by the near distance is o, holds polyline g.
+    bool outline_holds(OutlineContains*& test, int h, const Box& o, int g) {
         const Box& b = boxes_[g];
         if (o[0] > b[0] || o[1] > b[1] || b[2] > o[2] || b[3] > o[3]) return false;
         // Each outline's test is made once and kept: the looks ask the outlines near one cell
         // after another, and each outline again at every depth of the chains.
-        OutlineContains*& test = tests_[k];
-        if (!test) test = &made_.emplace_back(*lines_[turn_[k]], near_);
+        if (!test) test = &made_.emplace_back(*lines_[h], near_);
         // Most are answered by what read() kept; the polyline's points are read only for the rest,
         // the first time in runs that are kept for its later tests.
         const int known = test->contains_at(b.data(), count_[g], mid_[g].x, mid_[g].y);
@@ -1158,18 +1159,7 @@ private:
     // Whether the outline of line h holds line g, as holds() asks it of a turn.
     bool line_holds(int h, int g) {
         const Box& o = boxes_[h];
-        const Box grown{o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_};
-        const Box& b = boxes_[g];
-        if (grown[0] > b[0] || grown[1] > b[1] || b[2] > grown[2] || b[3] > grown[3]) return false;
-        OutlineContains*& test = line_tests_[h];
-        if (!test) test = &made_.emplace_back(*lines_[h], near_);
-        const int known = test->contains_at(b.data(), count_[g], mid_[g].x, mid_[g].y);
-        if (known >= 0) return known != 0;
-        if (run_at_[g] < 0) {
-            run_at_[g] = static_cast<int>(runs_.size());
-            segment_runs(*lines_[g], runs_);
-        }
-        return test->middles_inside(*lines_[g], runs_.data() + run_at_[g]) != 0;
+        return outline_holds(line_tests_[h], h, {o[0] - near_, o[1] - near_, o[2] + near_, o[3] + near_}, g);
     }
 
     // The closed lines set aside that hold each node (extra_), and for a line set aside the
